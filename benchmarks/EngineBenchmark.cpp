@@ -1,0 +1,151 @@
+// Cost of the EQ per stereo frame, in 512-sample blocks at 48 kHz, against a plain loop of six stereo
+// biquads with the same coefficients. The ratios are printed after the run.
+#include "engine/ZorParameter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+struct Setup
+{
+    explicit Setup (bool allStages)
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+        auto& engine = *processor.getEngine();
+        if (allStages)
+        {
+            engine.setMasterActive (true);
+            engine.setHighPassFrequency (40.0f);
+            engine.setLowPassFrequency (15000.0f);
+            const float gains[] = { 3.0f, -4.0f, 5.0f, -2.0f };
+            for (int band = 0; band < 4; ++band)
+            {
+                engine.setBandActive (band, true);
+                engine.setBandGain (band, gains[band]);
+            }
+        }
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float value = 0.5f * std::sin (0.05f * float (i));
+            buffer.setSample (0, i, value);
+            buffer.setSample (1, i, -value);
+        }
+    }
+
+    ZorTaveloAudioProcessor processor;
+    juce::AudioBuffer<float> buffer{ 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+void setFrameCounter (benchmark::State& state)
+{
+    state.counters["ns_per_frame"] = benchmark::Counter (
+        double (state.iterations()) * blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void runProcessor (benchmark::State& state, bool allStages)
+{
+    Setup setup (allStages);
+    for (auto _ : state)
+    {
+        setup.processor.processBlock (setup.buffer, setup.midi);
+        benchmark::DoNotOptimize (setup.buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    setFrameCounter (state);
+}
+
+void EqOff (benchmark::State& state)
+{
+    runProcessor (state, false);
+}
+
+void AllSixStages (benchmark::State& state)
+{
+    runProcessor (state, true);
+}
+
+// The reference: six transposed-direct-form-II biquads per channel, written as plainly as possible.
+void PlainSixBiquads (benchmark::State& state)
+{
+    Setup setup (true);
+    auto& engine = *setup.processor.getEngine();
+    const BiquadCoefficients sections[6] = {
+        engine.hiPass.getCoefficients(),   engine.bands[0].getCoefficients(),
+        engine.bands[1].getCoefficients(), engine.bands[2].getCoefficients(),
+        engine.bands[3].getCoefficients(), engine.loPass.getCoefficients()
+    };
+    float s1[2][6] = {}, s2[2][6] = {};
+
+    for (auto _ : state)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            float* samples = setup.buffer.getWritePointer (channel);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                float x = samples[i];
+                for (int k = 0; k < 6; ++k)
+                {
+                    const auto& c = sections[k];
+                    const float y = c.b0 * x + s1[channel][k];
+                    s1[channel][k] = c.b1 * x - c.a1 * y + s2[channel][k];
+                    s2[channel][k] = c.b2 * x - c.a2 * y;
+                    x = y;
+                }
+                samples[i] = x;
+            }
+        }
+        benchmark::DoNotOptimize (setup.buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    setFrameCounter (state);
+}
+
+BENCHMARK (EqOff);
+BENCHMARK (AllSixStages);
+BENCHMARK (PlainSixBiquads);
+
+// Prints the usual table, then each benchmark's time against the plain biquad loop.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+        for (const auto& run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto reference = times.find ("PlainSixBiquads");
+        if (reference == times.end())
+            return;
+
+        GetOutputStream() << "\nTime relative to PlainSixBiquads:\n";
+        for (const auto& [name, time] : times)
+            GetOutputStream() << "  " << name << ": " << time / reference->second << "\n";
+    }
+
+private:
+    std::map<std::string, double> times;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the project needs; does nothing when all are present.
+# Usage: scripts/install-dependencies.sh [build|test]
+set -euo pipefail
+
+build_packages=(
+    cmake g++ ninja-build ccache pkg-config
+    juce-modules-source juce-tools libcurl4-openssl-dev
+    fonts-dejavu-core fonts-liberation2
+)
+test_packages=(
+    libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+    xvfb xauth
+    lilv-utils lv2-dev sordi sox jalv jackd2 jack-tools
+)
+
+packages=("${build_packages[@]}")
+if [ "${1:-build}" = "test" ]; then
+    packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+else
+    echo "These packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+    exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything the tests need and runs every test:
+# the unit and GUI tests, the real-host tests, a short fuzzing run, and the sanitizer builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-dependencies.sh test
+
+jobs=$(nproc)
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/ccache}"
+launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+# Pin the fonts, so that drawing does not depend on what else is installed.
+export JUCE_FONT_PATH=/usr/share/fonts/truetype/dejavu
+
+run_suite() {
+    local tree=$1
+    shift
+    cmake --build "$tree" -j"$jobs"
+    (cd "$tree" && xvfb-run -a ctest --output-on-failure -j1 "$@")
+}
+
+echo "== Debug build: every test, the plug-in bundles in real hosts, the benchmark built"
+cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_BUILD_BENCHMARKS=ON \
+    "${launcher[@]}" >/dev/null
+run_suite build/debug
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_FORMATS=Standalone \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZT_SANITIZERS=address,undefined \
+    "${launcher[@]}" >/dev/null
+cmake --build build/asan -j"$jobs" --target zt_tests
+(cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    xvfb-run -a ctest --output-on-failure -j1 -L unit)
+
+echo "== ThreadSanitizer: the unit tests"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_FORMATS=Standalone \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZT_SANITIZERS=thread \
+    "${launcher[@]}" >/dev/null
+cmake --build build/tsan -j"$jobs" --target zt_tests
+(cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    xvfb-run -a ctest --output-on-failure -j1 -L unit)
+
+echo "All tests passed."

@@ -1,0 +1,437 @@
+#include "EQEngine.h"
+
+#include "ParameterConversion.h"
+#include "ParameterTable.h"
+
+#include <cmath>
+
+namespace
+{
+namespace conv = ParameterConversion;
+namespace index = ParameterIndex;
+
+bool isBand (int band) noexcept
+{
+    return band >= 0 && band < EQEngine::numBands;
+}
+} // namespace
+
+EQEngine::EQEngine (float newSampleRate, int /*blockSize*/)
+    : sampleRate (newSampleRate)
+{
+    hiPass.prepare (sampleRate, FilterType::highPass);
+    loPass.prepare (sampleRate, FilterType::lowPass);
+
+    const int bandTypes[numBands] = { FilterType::lowShelf, FilterType::peak, FilterType::peak,
+                                      FilterType::highShelf };
+    for (int b = 0; b < numBands; ++b)
+        bands[b].prepare (sampleRate, bandTypes[b]);
+
+    resetToDefaults (false);
+}
+
+//==============================================================================
+void EQEngine::applyMasterActive (bool on)
+{
+    masterActive = on;
+
+    if (!on)
+        resetAllHistories();
+
+    settings.masterActive = on;
+}
+
+void EQEngine::applyMasterGain (float decibels)
+{
+    if (!std::isfinite (decibels))
+        return;
+
+    masterGain = conv::amplitudeFromDecibels (decibels);
+    settings.masterGain = decibels;
+}
+
+void EQEngine::applyBandFrequency (int band, float hertz)
+{
+    if (!isBand (band) || !std::isfinite (hertz))
+        return;
+
+    bands[band].frequency = hertz;
+    bands[band].updateCoefficients();
+    settings.bands[band].frequency = hertz;
+}
+
+void EQEngine::applyBandGain (int band, float decibels)
+{
+    if (!isBand (band) || !std::isfinite (decibels))
+        return;
+
+    bands[band].gain = conv::amplitudeFromDecibels (decibels);
+    bands[band].updateCoefficients();
+    settings.bands[band].gain = decibels;
+}
+
+void EQEngine::applyBandQ (int band, float q)
+{
+    if (!isBand (band) || !std::isfinite (q))
+        return;
+
+    if (static_cast<double> (q) < static_cast<double> (conv::lowestQ))
+        q = conv::lowestQ;
+
+    bands[band].q = q;
+    bands[band].updateCoefficients();
+    settings.bands[band].q = q;
+}
+
+void EQEngine::applyBandType (int band, int type)
+{
+    if (!isBand (band))
+        return;
+
+    endSolo();
+
+    auto& filter = bands[band];
+    filter.type = type;
+    filter.savedType = type;
+    filter.solo = false;
+    filter.updateCoefficients();
+    settings.bands[band].type = type;
+}
+
+void EQEngine::applyBandActive (int band, bool on)
+{
+    if (!isBand (band))
+        return;
+
+    bands[band].active = on;
+    settings.bands[band].active = on;
+}
+
+void EQEngine::applyHighPassFrequency (float hertz)
+{
+    if (!std::isfinite (hertz))
+        return;
+
+    hiPass.frequency = hertz;
+    hiPass.updateCoefficients();
+    settings.hiPassFrequency = hertz;
+}
+
+void EQEngine::applyLowPassFrequency (float hertz)
+{
+    if (!std::isfinite (hertz))
+        return;
+
+    loPass.frequency = hertz;
+    loPass.updateCoefficients();
+    settings.loPassFrequency = hertz;
+}
+
+void EQEngine::applyPreampType (int row)
+{
+    settings.preampType = std::clamp (row, 0, conv::numPreampRows - 1);
+}
+
+//==============================================================================
+void EQEngine::setMasterActive (bool on)
+{
+    applyMasterActive (on);
+    report (index::masterActive);
+}
+
+void EQEngine::setMasterGain (float decibels)
+{
+    applyMasterGain (decibels);
+    report (index::masterGain);
+}
+
+void EQEngine::setBandFrequency (int band, float hertz)
+{
+    applyBandFrequency (band, hertz);
+    if (isBand (band))
+        report (index::firstBandFrequency + band);
+}
+
+void EQEngine::setBandGain (int band, float decibels)
+{
+    applyBandGain (band, decibels);
+    if (isBand (band))
+        report (index::firstBandGain + band);
+}
+
+void EQEngine::setBandQ (int band, float q)
+{
+    applyBandQ (band, q);
+    if (isBand (band))
+        report (index::firstBandQ + band);
+}
+
+void EQEngine::setBandType (int band, int type)
+{
+    applyBandType (band, type);
+
+    if (band == 0)
+        report (index::band1Type);
+    else if (band == numBands - 1)
+        report (index::band4Type);
+}
+
+void EQEngine::setBandActive (int band, bool on)
+{
+    applyBandActive (band, on);
+    if (isBand (band))
+        report (index::firstBandActive + band);
+}
+
+void EQEngine::setHighPassFrequency (float hertz)
+{
+    applyHighPassFrequency (hertz);
+    report (index::hiPassFrequency);
+}
+
+void EQEngine::setLowPassFrequency (float hertz)
+{
+    applyLowPassFrequency (hertz);
+    report (index::loPassFrequency);
+}
+
+void EQEngine::setPreampType (int row)
+{
+    applyPreampType (row);
+    report (index::preampType);
+}
+
+int EQEngine::setBandSolo (int band, bool on)
+{
+    if (!isBand (band))
+        return soloBand;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        auto& filter = bands[b];
+
+        if (b == band && on)
+        {
+            // A band soloed twice keeps the type it had before its first solo.
+            if (!filter.solo.exchange (true))
+                filter.savedType = filter.type.load();
+
+            filter.type = FilterType::soloSubstitute (filter.savedType);
+        }
+        else
+        {
+            filter.type = filter.savedType.load();
+            filter.solo = false;
+        }
+
+        filter.updateCoefficients();
+    }
+
+    soloBand = on ? band : -1;
+    return soloBand;
+}
+
+void EQEngine::endSolo()
+{
+    if (soloBand < 0)
+        return;
+
+    for (auto& filter : bands)
+    {
+        filter.type = filter.savedType.load();
+        filter.solo = false;
+        filter.updateCoefficients();
+    }
+
+    soloBand = -1;
+}
+
+//==============================================================================
+float EQEngine::getParameterNormalised (int parameterIndex) const noexcept
+{
+    const auto& s = settings;
+
+    if (parameterIndex >= index::firstBandFrequency && parameterIndex < index::firstBandGain)
+        return conv::normalisedFrequency (s.bands[parameterIndex - index::firstBandFrequency].frequency);
+    if (parameterIndex >= index::firstBandGain && parameterIndex < index::firstBandQ)
+        return conv::normalisedBandGain (s.bands[parameterIndex - index::firstBandGain].gain);
+    if (parameterIndex >= index::firstBandQ && parameterIndex < index::band1Type)
+        return conv::normalisedQ (s.bands[parameterIndex - index::firstBandQ].q);
+    if (parameterIndex >= index::firstBandActive && parameterIndex < index::loPassFrequency)
+        return conv::normalisedSwitch (s.bands[parameterIndex - index::firstBandActive].active);
+
+    switch (parameterIndex)
+    {
+        case index::masterActive:
+            return conv::normalisedSwitch (s.masterActive);
+        case index::masterGain:
+            return conv::normalisedMasterGain (s.masterGain);
+        case index::band1Type:
+            return conv::normalisedType (s.bands[0].type);
+        case index::band4Type:
+            return conv::normalisedType (s.bands[numBands - 1].type);
+        case index::loPassFrequency:
+            return conv::normalisedFrequency (s.loPassFrequency);
+        case index::hiPassFrequency:
+            return conv::normalisedFrequency (s.hiPassFrequency);
+        case index::preampType:
+            return conv::normalisedPreampRow (s.preampType);
+        default:
+            return 0.0f;
+    }
+}
+
+void EQEngine::setParameterNormalised (int parameterIndex, float v)
+{
+    // A host may send anything; values that are not numbers never reach the filters.
+    if (!std::isfinite (v))
+        return;
+
+    if (parameterIndex >= index::firstBandFrequency && parameterIndex < index::firstBandGain)
+        return applyBandFrequency (parameterIndex - index::firstBandFrequency, conv::frequencyHertz (v));
+    if (parameterIndex >= index::firstBandGain && parameterIndex < index::firstBandQ)
+        return applyBandGain (parameterIndex - index::firstBandGain, conv::bandGainDecibels (v));
+    if (parameterIndex >= index::firstBandQ && parameterIndex < index::band1Type)
+        return applyBandQ (parameterIndex - index::firstBandQ, conv::qValue (v));
+    if (parameterIndex >= index::firstBandActive && parameterIndex < index::loPassFrequency)
+        return applyBandActive (parameterIndex - index::firstBandActive, conv::switchOn (v));
+
+    switch (parameterIndex)
+    {
+        case index::masterActive:
+            return applyMasterActive (conv::switchOn (v));
+        case index::masterGain:
+            return applyMasterGain (conv::masterGainDecibels (v));
+        case index::band1Type:
+            return applyBandType (0, conv::typeCode (v));
+        case index::band4Type:
+            return applyBandType (numBands - 1, conv::typeCode (v));
+        case index::loPassFrequency:
+            return applyLowPassFrequency (conv::frequencyHertz (v));
+        case index::hiPassFrequency:
+            return applyHighPassFrequency (conv::frequencyHertz (v));
+        case index::preampType:
+            return applyPreampType (conv::preampRow (v));
+        default:
+            return;
+    }
+}
+
+void EQEngine::report (int parameterIndex)
+{
+    if (notifyParameterChanges && parameterListener)
+        parameterListener (parameterIndex, getParameterNormalised (parameterIndex));
+}
+
+//==============================================================================
+void EQEngine::resetToDefaults (bool reportChanges)
+{
+    notifyParameterChanges = reportChanges;
+    settings = defaultSettings;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& defaults = defaultSettings.bands[b];
+        setBandGain (b, defaults.gain);
+        setBandFrequency (b, defaults.frequency);
+        setBandQ (b, defaults.q);
+        setBandType (b, defaults.type);
+        setBandActive (b, defaults.active);
+    }
+
+    setHighPassFrequency (defaultSettings.hiPassFrequency);
+    setLowPassFrequency (defaultSettings.loPassFrequency);
+    setMasterGain (defaultSettings.masterGain);
+
+    // The preamp returns to Neutral with the rest, so that what is heard matches the settings and the
+    // host parameter.
+    setPreampType (defaultSettings.preampType);
+
+    setMasterActive (defaultSettings.masterActive);
+    notifyParameterChanges = true;
+}
+
+void EQEngine::resetState (bool /*clearAnalyzer*/)
+{
+    resetAllHistories();
+}
+
+void EQEngine::resetAllHistories() noexcept
+{
+    forEachFilter ([] (EQFilter& filter) { filter.resetHistory(); });
+}
+
+//==============================================================================
+void EQEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    if (numChannels <= 0 || numSamples <= 0)
+        return;
+
+    forEachFilter ([] (EQFilter& filter) { filter.beginBlock(); });
+
+    if (!masterActive.load (std::memory_order_relaxed))
+        return;
+
+    // The stages of this block: high-pass above 20 Hz, the soloed band or the active bands, the output
+    // gain, low-pass below 20 kHz.
+    EQFilter* stagesBeforeGain[1 + numBands];
+    int numStagesBeforeGain = 0;
+
+    if (hiPass.frequency.load (std::memory_order_relaxed) > 20.0f)
+        stagesBeforeGain[numStagesBeforeGain++] = &hiPass;
+
+    if (const int solo = soloBand.load (std::memory_order_relaxed); isBand (solo))
+        stagesBeforeGain[numStagesBeforeGain++] = &bands[solo];
+    else
+        for (auto& band : bands)
+            if (band.active.load (std::memory_order_relaxed))
+                stagesBeforeGain[numStagesBeforeGain++] = &band;
+
+    EQFilter* const lastStage =
+        loPass.frequency.load (std::memory_order_relaxed) < 20000.0f ? &loPass : nullptr;
+    const float gain = masterGain.load (std::memory_order_relaxed);
+
+    float* const left = buffer.getWritePointer (0);
+    float* const right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        StereoFrame frame{ left[i], right != nullptr ? right[i] : left[i], 0.0f, 0.0f };
+
+        for (int s = 0; s < numStagesBeforeGain; ++s)
+            frame = stagesBeforeGain[s]->process (frame);
+
+        frame *= gain;
+
+        if (lastStage != nullptr)
+            frame = lastStage->process (frame);
+
+        left[i] = frame[0];
+        if (right != nullptr)
+            right[i] = frame[1];
+    }
+}
+
+juce::String EQEngine::getFilterTypeName (int type)
+{
+    switch (type)
+    {
+        case FilterType::peak:
+            return "Peak";
+        case FilterType::lowShelf:
+            return "Lo-Shelf";
+        case FilterType::highShelf:
+            return "Hi-Shelf";
+        case FilterType::lowPass:
+            return "Lo-Pass";
+        case FilterType::highPass:
+            return "Hi-Pass";
+        case FilterType::bandPass:
+            return "BandPass";
+        default:
+            return {};
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Filter type codes, as stored in EQSettings and in the band type parameters.
+namespace FilterType
+{
+enum Code : int
+{
+    peak = 0,
+    lowShelf = 1,
+    highShelf = 2,
+    lowPass = 3,
+    highPass = 4,
+    bandPass = 5,
+};
+
+constexpr bool isValid (int code) noexcept
+{
+    return code >= peak && code <= bandPass;
+}
+
+// The type a band takes while it is soloed, so that only its region is heard.
+constexpr int soloSubstitute (int code) noexcept
+{
+    switch (code)
+    {
+        case peak:
+            return bandPass;
+        case lowShelf:
+            return lowPass;
+        case highShelf:
+            return highPass;
+        default:
+            return code;
+    }
+}
+} // namespace FilterType

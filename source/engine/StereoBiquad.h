@@ -1,0 +1,42 @@
+#pragma once
+
+#include "BiquadDesign.h"
+
+// Left and right samples travel together in the first two lanes of one vector register.
+using StereoFrame = float __attribute__ ((vector_size (16)));
+
+// A transposed-direct-form-II biquad for both channels at once, with one set of coefficients
+// for the two channels. Per lane it performs exactly the arithmetic of the framework's
+// second-order IIR filter, so each channel's output is identical to a scalar filter's.
+class StereoBiquad
+{
+public:
+    void setCoefficients (const BiquadCoefficients& c) noexcept
+    {
+        b0 = splat (c.b0);
+        b1 = splat (c.b1);
+        b2 = splat (c.b2);
+        a1 = splat (c.a1);
+        a2 = splat (c.a2);
+    }
+
+    void reset() noexcept
+    {
+        state1 = StereoFrame{};
+        state2 = StereoFrame{};
+    }
+
+    StereoFrame process (StereoFrame input) noexcept
+    {
+        const StereoFrame output = (b0 * input) + state1;
+        state1 = (b1 * input) - (a1 * output) + state2;
+        state2 = (b2 * input) - (a2 * output);
+        return output;
+    }
+
+private:
+    static StereoFrame splat (float value) noexcept { return StereoFrame{ value, value, value, value }; }
+
+    StereoFrame b0 = splat (1.0f), b1{}, b2{}, a1{}, a2{};
+    StereoFrame state1{}, state2{};
+};

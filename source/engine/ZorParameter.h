@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ZorTaveloAudioProcessor.h"
+
+#include <atomic>
+
+// One host parameter: a plain normalised value with no range of its own. Every change is passed on
+// through onValueChanged, which the processor points at the engine. Its id is the one the plug-in
+// formats publish (LV2 needs ids that are valid names) and the key of the saved state.
+class ZorTaveloAudioProcessor::ZorParameter : public juce::AudioProcessorParameterWithID
+{
+public:
+    explicit ZorParameter (const ParameterInfo& info);
+
+    std::function<void (juce::String id, float value)> onValueChanged;
+
+    float getValue() const override;
+    void setValue (float newValue) override;
+    float getDefaultValue() const override;
+    juce::String getName (int maximumStringLength) const override;
+    juce::String getLabel() const override;
+    float getValueForText (const juce::String& text) const override;
+    bool isMetaParameter() const override;
+    Category getCategory() const override;
+
+    int getMidiMaximum() const noexcept { return midiMax; }
+
+private:
+    const int midiMax;
+    std::atomic<float> value;
+    const float defaultValue;
+};

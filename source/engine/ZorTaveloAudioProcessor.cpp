@@ -1,0 +1,295 @@
+#include "ZorTaveloAudioProcessor.h"
+
+#include "ParameterConversion.h"
+#include "StateDocument.h"
+#include "ZorParameter.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+const juce::String programName ("ZorTavelo");
+const juce::String presetTag ("ZorPRESET");
+const juce::String parameterTag ("PARAM");
+
+bool isUsableSampleRate (double sampleRate)
+{
+    return std::isfinite (sampleRate) && sampleRate > 0.0;
+}
+} // namespace
+
+ZorTaveloAudioProcessor::ZorTaveloAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , bypassScratch (2, currentBlockSize)
+{
+    installNewEngine (currentSampleRate, currentBlockSize);
+
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+    {
+        auto parameter = std::make_unique<ZorParameter> (parameterTable[i]);
+        parameter->onValueChanged = [this] (juce::String id, float value)
+        {
+            if (auto* current = getEngine())
+                current->setParameterNormalised (findParameterIndex (id), value);
+        };
+        parameters[i] = parameter.get();
+        addParameter (parameter.release());
+    }
+
+    getEngine()->resetToDefaults (true);
+}
+
+ZorTaveloAudioProcessor::~ZorTaveloAudioProcessor()
+{
+    cancelPendingUpdate();
+    engine = nullptr;
+    ownedEngines.clear();
+}
+
+const juce::String ZorTaveloAudioProcessor::getName() const
+{
+    return programName;
+}
+
+//==============================================================================
+void ZorTaveloAudioProcessor::bindEngineToParameters (EQEngine& newEngine)
+{
+    newEngine.parameterListener = [this] (int index, float value)
+    {
+        if (index < 0 || index >= ParameterIndex::count || parameters[static_cast<size_t> (index)] == nullptr)
+            return;
+
+        auto* parameter = parameters[static_cast<size_t> (index)];
+        parameter->setValue (value);
+        parameter->sendValueChangedMessageToListeners (value);
+    };
+}
+
+void ZorTaveloAudioProcessor::installNewEngine (double sampleRate, int maximumBlockSize)
+{
+    auto newEngine = std::make_unique<EQEngine> (static_cast<float> (sampleRate), maximumBlockSize);
+    bindEngineToParameters (*newEngine);
+
+    const juce::ScopedLock sl (ownedEnginesLock);
+    engine.store (newEngine.get(), std::memory_order_release);
+    ownedEngines.push_back (std::move (newEngine));
+}
+
+void ZorTaveloAudioProcessor::releaseRetiredEngines()
+{
+    std::vector<std::unique_ptr<EQEngine>> retired;
+
+    {
+        const juce::ScopedLock sl (ownedEnginesLock);
+
+        if (ownedEngines.size() > 1)
+        {
+            retired.reserve (ownedEngines.size() - 1);
+            std::move (ownedEngines.begin(), ownedEngines.end() - 1, std::back_inserter (retired));
+            ownedEngines.erase (ownedEngines.begin(), ownedEngines.end() - 1);
+        }
+    }
+}
+
+void ZorTaveloAudioProcessor::notifyHostOfAllParameters()
+{
+    for (auto* parameter : parameters)
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
+
+void ZorTaveloAudioProcessor::handleAsyncUpdate()
+{
+    if (onEngineRecreated)
+        onEngineRecreated();
+
+    releaseRetiredEngines();
+    notifyHostOfAllParameters();
+}
+
+void ZorTaveloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const int scratchSamples = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    const int scratchChannels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    bypassScratch.setSize (scratchChannels, scratchSamples, false, false, true);
+
+    if (!isUsableSampleRate (sampleRate))
+        return;
+
+    if (sampleRate == currentSampleRate && maximumExpectedSamplesPerBlock == currentBlockSize)
+        return;
+
+    currentSampleRate = sampleRate;
+    currentBlockSize = maximumExpectedSamplesPerBlock;
+
+    // The engine it replaces stays alive until the editor has been rebound on the message thread.
+    installNewEngine (sampleRate, maximumExpectedSamplesPerBlock);
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+
+    if (onMessageThread)
+    {
+        if (onEngineRecreated)
+            onEngineRecreated();
+
+        releaseRetiredEngines();
+    }
+
+    for (auto* parameter : parameters)
+        parameter->setValue (parameter->getValue());
+
+    // The host hears of every parameter again. From another thread this waits for the message thread,
+    // where it reports the values current then: a report queued here could reach the host after the
+    // host's own next change and undo it.
+    if (onMessageThread)
+        notifyHostOfAllParameters();
+    else
+        triggerAsyncUpdate();
+}
+
+void ZorTaveloAudioProcessor::releaseResources()
+{
+    getEngine()->resetState (true);
+}
+
+void ZorTaveloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int lastChannelToClear = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int channel = getTotalNumInputChannels(); channel < lastChannelToClear; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    getEngine()->processBlock (buffer);
+}
+
+void ZorTaveloAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The host's audio passes untouched; silence keeps the engine's meters and filters running so that
+    // they decay while bypassed. The silent buffer is the one made in prepareToPlay: nothing is
+    // allocated here.
+    auto* current = getEngine();
+    const int numChannels = juce::jmin (buffer.getNumChannels(), bypassScratch.getNumChannels());
+    const int chunkSize = bypassScratch.getNumSamples();
+
+    for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
+    {
+        const int length = juce::jmin (chunkSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> silence (bypassScratch.getArrayOfWritePointers(), numChannels, length);
+        silence.clear();
+        current->processBlock (silence);
+    }
+}
+
+double ZorTaveloAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool ZorTaveloAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool ZorTaveloAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool ZorTaveloAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* ZorTaveloAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool ZorTaveloAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+//==============================================================================
+int ZorTaveloAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int ZorTaveloAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void ZorTaveloAudioProcessor::setCurrentProgram (int)
+{
+    getEngine()->resetToDefaults (true);
+}
+
+const juce::String ZorTaveloAudioProcessor::getProgramName (int)
+{
+    return programName;
+}
+
+void ZorTaveloAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+int ZorTaveloAudioProcessor::findParameterIndex (const juce::String& id)
+{
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        if (id == parameterTable[i].id)
+            return static_cast<int> (i);
+
+    return -1;
+}
+
+void ZorTaveloAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root (presetTag);
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto* parameter = parameters[i];
+        const float value = parameter->getValue();
+
+        auto* element = root.createNewChildElement (parameterTag);
+        element->setAttribute ("ID", parameter->getParameterID());
+        element->setAttribute ("ValueFloat", static_cast<double> (value));
+        element->setAttribute ("ValueMidi", ParameterConversion::truncateToInt (
+                                                static_cast<float> (parameter->getMidiMaximum()) * value));
+        element->addTextElement (parameterTable[i].name);
+    }
+
+    copyXmlToBinary (root, destData);
+}
+
+void ZorTaveloAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto document = StateDocument::read (data, sizeInBytes);
+
+    if (document == nullptr || !document->getTagName().equalsIgnoreCase (presetTag))
+        return;
+
+    for (const auto* element : document->getChildIterator())
+    {
+        if (!element->getTagName().equalsIgnoreCase (parameterTag))
+            continue;
+
+        const int index = findParameterIndex (element->getStringAttribute ("ID"));
+        if (index < 0)
+            continue;
+
+        // Values are applied as saved, also outside 0..1; only what no float can hold is refused.
+        const double value = element->getDoubleAttribute ("ValueFloat", 0.0);
+        if (std::isfinite (value) && std::abs (value) <= static_cast<double> (FLT_MAX))
+            parameters[static_cast<size_t> (index)]->setValue (static_cast<float> (value));
+    }
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZorTaveloAudioProcessor();
+}

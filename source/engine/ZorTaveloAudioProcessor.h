@@ -1,0 +1,82 @@
+#pragma once
+
+#include "EQEngine.h"
+#include "ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The plug-in's processor: adapts the host interface to the EQ engine, keeps the 23 host parameters
+// and the engine bound to each other, and rebuilds the engine when the audio configuration changes.
+class ZorTaveloAudioProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
+{
+public:
+    class ZorParameter;
+
+    ZorTaveloAudioProcessor();
+    ~ZorTaveloAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The current engine; never null. The editor may keep using the engine it was given until it has
+    // been rebound through onEngineRecreated: a replaced engine lives on until then.
+    EQEngine* getEngine() const noexcept { return engine.load (std::memory_order_acquire); }
+
+    // Set by the editor. Called on the message thread after the engine has been replaced: at once when
+    // prepareToPlay runs on the message thread, otherwise as soon as the message thread gets to it
+    // (the host is then told of the parameter values right after it).
+    std::function<void()> onEngineRecreated;
+
+    static int findParameterIndex (const juce::String& id);
+
+    std::array<ZorParameter*, ParameterIndex::count> parameters{};
+
+private:
+    void handleAsyncUpdate() override;
+    void installNewEngine (double sampleRate, int maximumBlockSize);
+    void bindEngineToParameters (EQEngine& newEngine);
+    void releaseRetiredEngines();
+    void notifyHostOfAllParameters();
+
+    std::atomic<EQEngine*> engine{ nullptr };
+
+    // The current engine last; earlier ones wait here until the editor has let go of them.
+    std::vector<std::unique_ptr<EQEngine>> ownedEngines;
+    juce::CriticalSection ownedEnginesLock;
+
+    double currentSampleRate = 44100.0;
+    int currentBlockSize = 256;
+
+    juce::AudioBuffer<float> bypassScratch;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorTaveloAudioProcessor)
+};

@@ -1,0 +1,238 @@
+#include "engine/ParameterConversion.h"
+#include "engine/ZorParameter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using Parameter = ZorTaveloAudioProcessor::ZorParameter;
+
+// Counts what the host hears: every value-changed notification of every parameter.
+struct HostListener : juce::AudioProcessorParameter::Listener
+{
+    explicit HostListener (ZorTaveloAudioProcessor& p)
+        : processor (p)
+    {
+        for (auto* parameter : processor.parameters)
+            parameter->addListener (this);
+    }
+
+    ~HostListener() override
+    {
+        for (auto* parameter : processor.parameters)
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float value) override { changes.push_back ({ index, value }); }
+    void parameterGestureChanged (int, bool) override {}
+
+    ZorTaveloAudioProcessor& processor;
+    std::vector<std::pair<int, float>> changes;
+};
+
+struct TableRow
+{
+    const char* id;
+    const char* name;
+    float defaultValue;    // before the engine's defaults arrive
+    float valueAfterStart; // the engine's factory default, normalised
+};
+
+const TableRow expectedTable[] = {
+    { "master_active", "Active", 0.0f, 0.0f },
+    { "master_gain", "Gain", 64.0f / 127.0f, 0.5f },
+    { "band1_freq", "Band 1 Freq", 64.0f / 127.0f, 100.0f / 19980.0f },
+    { "band2_freq", "Band 2 Freq", 64.0f / 127.0f, 980.0f / 19980.0f },
+    { "band3_freq", "Band 3 Freq", 64.0f / 127.0f, 4180.0f / 19980.0f },
+    { "band4_freq", "Band 4 Freq", 64.0f / 127.0f, 8480.0f / 19980.0f },
+    { "band1_gain", "Band 1 Gain", 64.0f / 127.0f, 0.5f },
+    { "band2_gain", "Band 2 Gain", 64.0f / 127.0f, 0.5f },
+    { "band3_gain", "Band 3 Gain", 64.0f / 127.0f, 0.5f },
+    { "band4_gain", "Band 4 Gain", 64.0f / 127.0f, 0.5f },
+    { "band1_q", "Band 1 Q", 64.0f / 127.0f, 0.0909091f },
+    { "band2_q", "Band 2 Q", 64.0f / 127.0f, 0.0909091f },
+    { "band3_q", "Band 3 Q", 64.0f / 127.0f, 0.0909091f },
+    { "band4_q", "Band 4 Q", 64.0f / 127.0f, 0.0909091f },
+    { "band1_type", "Band 1 Type", 0.0f, 0.5f },
+    { "band4_type", "Band 4 Type", 0.0f, 1.0f },
+    { "band1_active", "Band 1 Active", 0.0f, 0.0f },
+    { "band2_active", "Band 2 Active", 0.0f, 0.0f },
+    { "band3_active", "Band 3 Active", 0.0f, 0.0f },
+    { "band4_active", "Band 4 Active", 0.0f, 0.0f },
+    { "lopass_freq", "LoPass Freq", 64.0f / 127.0f, 1.0f },
+    { "hipass_freq", "HiPass Freq", 64.0f / 127.0f, 0.0f },
+    { "preamp_type", "Preamp Type", 0.0f, 0.0f },
+};
+
+TEST (ParameterModel, TableAndFactoryDefaultsAfterConstruction)
+{
+    ZorTaveloAudioProcessor processor;
+    const auto& hostParameters = processor.getParameters();
+    ASSERT_EQ (hostParameters.size(), 23);
+
+    for (int i = 0; i < 23; ++i)
+    {
+        const auto& row = expectedTable[i];
+        auto* parameter = processor.parameters[static_cast<size_t> (i)];
+        SCOPED_TRACE (row.id);
+
+        EXPECT_EQ (hostParameters[i], parameter);
+        EXPECT_EQ (parameter->getParameterID(), row.id);
+        EXPECT_EQ (parameter->getName (4), row.name);
+        EXPECT_EQ (parameter->getLabel(), "");
+        EXPECT_FLOAT_EQ (parameter->getDefaultValue(), row.defaultValue);
+        EXPECT_NEAR (parameter->getValue(), row.valueAfterStart, 1e-6);
+        EXPECT_TRUE (parameter->isMetaParameter());
+        EXPECT_TRUE (parameter->isAutomatable());
+        EXPECT_FALSE (parameter->isBoolean());
+        EXPECT_FLOAT_EQ (parameter->getValueForText ("0.25"), 0.25f);
+        EXPECT_EQ (ZorTaveloAudioProcessor::findParameterIndex (row.id), i);
+    }
+
+    EXPECT_EQ (processor.parameters[1]->getText (0.5f, 10), "0.50");
+    EXPECT_EQ (ZorTaveloAudioProcessor::findParameterIndex ("Master_Active"), -1);
+
+    const auto& s = processor.getEngine()->settings;
+    EXPECT_FALSE (s.masterActive);
+    EXPECT_EQ (s.bands[0].type, 1);
+    EXPECT_FLOAT_EQ (s.bands[0].frequency, 120.0f);
+    EXPECT_EQ (s.bands[3].type, 2);
+    EXPECT_FLOAT_EQ (s.bands[3].frequency, 8500.0f);
+    for (const auto& band : s.bands)
+        EXPECT_FALSE (band.active);
+}
+
+struct ConversionCase
+{
+    int index;
+    float value;
+    std::function<float (const EQSettings&)> read;
+    float expected;
+};
+
+TEST (ParameterModel, ConversionTableAtItsEdges)
+{
+    const ConversionCase cases[] = {
+        { 0, 0.4999f, [] (auto& s) { return float (bool (s.masterActive)); }, 1.0f },
+        { 0, 0.0f, [] (auto& s) { return float (bool (s.masterActive)); }, 0.0f },
+        { 0, -1.0f, [] (auto& s) { return float (bool (s.masterActive)); }, 0.0f },
+        { 1, 0.0f, [] (auto& s) { return s.masterGain; }, -12.0f },
+        { 1, 1.0f, [] (auto& s) { return s.masterGain; }, 12.0f },
+        { 2, 0.0f, [] (auto& s) { return s.bands[0].frequency; }, 20.0f },
+        { 5, 1.0f, [] (auto& s) { return s.bands[3].frequency; }, 20000.0f },
+        { 7, 0.0f, [] (auto& s) { return s.bands[1].gain; }, -24.0f },
+        { 8, 1.0f, [] (auto& s) { return s.bands[2].gain; }, 24.0f },
+        { 10, 0.0f, [] (auto& s) { return s.bands[0].q; }, 0.1f },
+        { 13, 1.0f, [] (auto& s) { return s.bands[3].q; }, 10.0f },
+        { 11, -1.0f, [] (auto& s) { return s.bands[1].q; }, 0.01f },
+        { 14, 0.0f, [] (auto& s) { return float (s.bands[0].type); }, 0.0f },
+        { 14, 1.0f, [] (auto& s) { return float (s.bands[0].type); }, 2.0f },
+        { 15, 0.5f, [] (auto& s) { return float (s.bands[3].type); }, 1.0f },
+        { 15, 0.4999f, [] (auto& s) { return float (s.bands[3].type); }, 0.0f },
+        { 17, 0.01f, [] (auto& s) { return float (bool (s.bands[1].active)); }, 1.0f },
+        { 20, 0.0f, [] (auto& s) { return s.loPassFrequency; }, 20.0f },
+        { 21, 1.0f, [] (auto& s) { return s.hiPassFrequency; }, 20000.0f },
+        { 22, 0.375f, [] (auto& s) { return float (s.preampType); }, 3.0f },
+        { 22, 0.999f, [] (auto& s) { return float (s.preampType); }, 7.0f },
+        // Out-of-range rows are limited to the table.
+        { 22, 1.0f, [] (auto& s) { return float (s.preampType); }, 7.0f },
+        { 22, 100.0f, [] (auto& s) { return float (s.preampType); }, 7.0f },
+        { 22, -0.5f, [] (auto& s) { return float (s.preampType); }, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        ZorTaveloAudioProcessor processor;
+        processor.parameters[static_cast<size_t> (c.index)]->setValue (c.value);
+        EXPECT_FLOAT_EQ (c.read (processor.getEngine()->settings), c.expected)
+            << "index " << c.index << " value " << c.value;
+    }
+}
+
+TEST (ParameterModel, EditorChangeRoundTripsThroughTheHostParameter)
+{
+    ZorTaveloAudioProcessor processor;
+    HostListener host (processor);
+    auto& engine = *processor.getEngine();
+
+    engine.setBandFrequency (0, 1234.5f);
+
+    const float normalised = (1234.5f - 20.0f) / 19980.0f;
+    EXPECT_FLOAT_EQ (processor.parameters[2]->getValue(), normalised);
+    EXPECT_EQ (engine.settings.bands[0].frequency, normalised * 19980.0f + 20.0f);
+    ASSERT_EQ (host.changes.size(), 1u);
+    EXPECT_EQ (host.changes[0].first, 2);
+    EXPECT_FLOAT_EQ (host.changes[0].second, normalised);
+}
+
+TEST (ParameterModel, HostChangesReachTheEngineWithoutEcho)
+{
+    ZorTaveloAudioProcessor processor;
+    HostListener host (processor);
+
+    for (int i = 0; i < 23; ++i)
+        processor.parameters[static_cast<size_t> (i)]->setValue (0.75f);
+
+    EXPECT_TRUE (host.changes.empty());
+    const auto& s = processor.getEngine()->settings;
+    EXPECT_TRUE (s.masterActive);
+    EXPECT_FLOAT_EQ (s.bands[1].gain, 12.0f);
+    EXPECT_EQ (s.preampType, 6);
+}
+
+TEST (ParameterModel, ValuesThatAreNotNumbersAreIgnored)
+{
+    ZorTaveloAudioProcessor processor;
+    auto& engine = *processor.getEngine();
+    const auto before = engine.settings;
+    const float hostValuesBefore = processor.parameters[3]->getValue();
+
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+    {
+        for (auto* parameter : processor.parameters)
+            parameter->setValue (bad);
+        for (int i = 0; i < 23; ++i)
+            engine.setParameterNormalised (i, bad);
+        engine.setBandFrequency (1, bad);
+        engine.setBandGain (1, bad);
+        engine.setBandQ (1, bad);
+        engine.setMasterGain (bad);
+    }
+
+    EXPECT_TRUE (haveSameBytes (engine.settings, before));
+    EXPECT_EQ (processor.parameters[3]->getValue(), hostValuesBefore);
+}
+
+TEST (ParameterModel, ProgramChangeResetsEverythingAndTellsTheHost)
+{
+    ZorTaveloAudioProcessor processor;
+    for (auto* parameter : processor.parameters)
+        parameter->setValue (0.3f);
+
+    HostListener host (processor);
+    processor.setCurrentProgram (0);
+
+    EXPECT_TRUE (haveSameBytes (processor.getEngine()->settings, defaultSettings));
+    for (int i = 0; i < 23; ++i)
+        EXPECT_NEAR (processor.parameters[static_cast<size_t> (i)]->getValue(),
+                     expectedTable[i].valueAfterStart, 1e-6)
+            << expectedTable[i].id;
+
+    // Reported in the engine's order: per band gain, frequency, Q, type (bands 1 and 4), active; then the
+    // high-pass, low-pass, output gain, preamp and the master switch last.
+    const std::vector<int> expectedOrder{ 6,  2, 10, 14, 16, 7,  3,  11, 17, 8,  4, 12,
+                                          18, 9, 5,  13, 15, 19, 21, 20, 1,  22, 0 };
+    std::vector<int> order;
+    for (const auto& change : host.changes)
+        order.push_back (change.first);
+    EXPECT_EQ (order, expectedOrder);
+
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (3), "ZorTavelo");
+}
+} // namespace

@@ -1,0 +1,99 @@
+#include "engine/ZorParameter.h"
+#include "support/AllocationCounter.h"
+#include "support/SignalHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace
+{
+class RealtimeSafety : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor.prepareToPlay (48000.0, blockSize);
+        auto& engine = *processor.getEngine();
+        engine.setMasterActive (true);
+        engine.setHighPassFrequency (40.0f);
+        engine.setLowPassFrequency (15000.0f);
+        for (int band = 0; band < 4; ++band)
+            engine.setBandActive (band, true);
+    }
+
+    int heapCallsWhileProcessing (int numBlocks, bool bypassed)
+    {
+        auto buffer = test::makeSine (440.0, 48000.0, blockSize);
+        juce::MidiBuffer midi;
+        const test::ScopedAllocationCount count;
+
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            if (bypassed)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+        }
+
+        return count.heapCalls();
+    }
+
+    static constexpr int blockSize = 512;
+    ZorTaveloAudioProcessor processor;
+};
+
+TEST_F (RealtimeSafety, ProcessingNeverTouchesTheHeap)
+{
+    if (!test::canCountAllocations())
+        GTEST_SKIP() << "the sanitizers own the allocator";
+
+    EXPECT_EQ (heapCallsWhileProcessing (2000, false), 0);
+    EXPECT_EQ (heapCallsWhileProcessing (200, true), 0);
+}
+
+TEST_F (RealtimeSafety, ProcessingNeverTouchesTheHeapWhileParametersChange)
+{
+    std::atomic<bool> running{ true };
+    std::thread automation (
+        [&]
+        {
+            std::mt19937 random (1234);
+            std::uniform_int_distribution<size_t> whichParameter (0, 21); // every parameter but the preamp
+            std::uniform_real_distribution<float> value (0.0f, 1.0f);
+            while (running)
+            {
+                processor.parameters[whichParameter (random)]->setValue (value (random));
+                processor.getEngine()->setBandSolo (int (whichParameter (random) % 4), value (random) > 0.5f);
+            }
+        });
+
+    const int heapCalls = heapCallsWhileProcessing (4000, false);
+    running = false;
+    automation.join();
+
+    // Under the sanitizers this test still runs, for the data races they look for.
+    if (test::canCountAllocations())
+    {
+        EXPECT_EQ (heapCalls, 0);
+    }
+}
+
+// Host automation may arrive on the audio thread itself: applying it must not touch the heap either.
+TEST_F (RealtimeSafety, ApplyingHostValuesNeverTouchesTheHeap)
+{
+    if (!test::canCountAllocations())
+        GTEST_SKIP() << "the sanitizers own the allocator";
+
+    const test::ScopedAllocationCount count;
+
+    for (int round = 0; round < 20; ++round)
+        for (auto* parameter : processor.parameters)
+            if (parameter != processor.parameters[22])
+                parameter->setValue (float (round % 10) / 10.0f);
+
+    EXPECT_EQ (count.heapCalls(), 0);
+}
+} // namespace

@@ -1,0 +1,356 @@
+#include "engine/ZorParameter.h"
+#include "support/SignalHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+class SignalChain : public ::testing::Test
+{
+protected:
+    void SetUp() override { processor.prepareToPlay (sampleRate, blockSize); }
+
+    EQEngine& engine() { return *processor.getEngine(); }
+
+    // Output for a test sine with a different content on each channel.
+    juce::AudioBuffer<float> run (int numChannels = 2, int numSamples = 4096)
+    {
+        auto buffer = test::makeSine (997.0, sampleRate, numSamples, numChannels);
+        if (numChannels > 1)
+            buffer.applyGain (1, 0, numSamples, -0.5f);
+        test::processInBlocks (processor, buffer, blockSize);
+        return buffer;
+    }
+
+    static bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c),
+                             sizeof (float) * size_t (a.getNumSamples())) != 0)
+                return false;
+        return true;
+    }
+
+    juce::AudioBuffer<float> unprocessed (int numChannels = 2, int numSamples = 4096)
+    {
+        auto buffer = test::makeSine (997.0, sampleRate, numSamples, numChannels);
+        if (numChannels > 1)
+            buffer.applyGain (1, 0, numSamples, -0.5f);
+        return buffer;
+    }
+
+    double gainAt (double frequency)
+    {
+        auto buffer = test::makeSine (frequency, sampleRate, 24000);
+        test::processInBlocks (processor, buffer, blockSize);
+        return test::toDecibels (test::measureAmplitude (buffer, 0, frequency, sampleRate, 12000, 24000) /
+                                 0.5);
+    }
+
+    ZorTaveloAudioProcessor processor;
+};
+
+TEST_F (SignalChain, MasterOffPassesAudioBitForBit)
+{
+    engine().setBandActive (1, true);
+    engine().setBandGain (1, 12.0f);
+    engine().setMasterGain (6.0f);
+    engine().setHighPassFrequency (500.0f);
+    engine().setMasterActive (false);
+
+    EXPECT_TRUE (sameSamples (run(), unprocessed()));
+}
+
+TEST_F (SignalChain, HighAndLowPassAreBypassedExactlyAtTheEndsOfTheRange)
+{
+    engine().setMasterActive (true);
+
+    processor.parameters[21]->setValue (0.0f); // 20 Hz
+    processor.parameters[20]->setValue (1.0f); // 20000 Hz
+    EXPECT_EQ (engine().settings.hiPassFrequency, 20.0f);
+    EXPECT_EQ (engine().settings.loPassFrequency, 20000.0f);
+    EXPECT_TRUE (sameSamples (run(), unprocessed()));
+
+    engine().setHighPassFrequency (21.0f);
+    EXPECT_FALSE (sameSamples (run(), unprocessed()));
+
+    engine().setHighPassFrequency (20.0f);
+    engine().setLowPassFrequency (19999.0f);
+    EXPECT_FALSE (sameSamples (run(), unprocessed()));
+}
+
+TEST_F (SignalChain, OutputGainAndBandsFollowTheMasterSwitch)
+{
+    engine().setMasterActive (true);
+    engine().setMasterGain (-6.0f);
+    EXPECT_NEAR (gainAt (1000.0), -6.0, 0.01);
+
+    engine().setBandActive (1, true);
+    engine().setBandGain (1, 6.0f); // band 2 at 1 kHz
+    EXPECT_NEAR (gainAt (1000.0), 0.0, 0.02);
+
+    // An inactive band keeps following its settings, so it sounds right the moment it is switched on.
+    engine().setBandActive (2, false);
+    engine().setBandFrequency (2, 1000.0f);
+    engine().setBandGain (2, -12.0f);
+    engine().setBandActive (2, true);
+    EXPECT_NEAR (gainAt (1000.0), -12.0, 0.02);
+}
+
+TEST_F (SignalChain, SoloHearsOneBandAsItsSubstituteType)
+{
+    auto& e = engine();
+    e.setMasterActive (true);
+    e.setBandActive (0, false);
+    e.setBandActive (2, true);
+    e.setBandGain (2, 12.0f);
+    e.setBandActive (1, true);
+    e.setBandFrequency (1, 1000.0f);
+    e.setBandGain (1, 12.0f);
+
+    EXPECT_EQ (e.setBandSolo (1, true), 1);
+    EXPECT_EQ (e.bands[1].type, 5);           // Peak becomes BandPass
+    EXPECT_NEAR (gainAt (1000.0), 0.0, 0.02); // gain ignored, band 3 skipped
+    EXPECT_LT (gainAt (250.0), -10.0);
+
+    EXPECT_EQ (e.setBandSolo (1, true), 1); // soloing it again keeps the type it had
+    EXPECT_EQ (e.setBandSolo (1, false), -1);
+    EXPECT_EQ (e.bands[1].type, 0);
+    EXPECT_GT (gainAt (1000.0), 12.5); // band 2's peak, plus band 3 again
+
+    EXPECT_EQ (e.setBandSolo (0, true), 0);
+    EXPECT_EQ (e.bands[0].type, 3); // Lo-Shelf becomes Lo-Pass
+    EXPECT_EQ (e.setBandSolo (3, true), 3);
+    EXPECT_EQ (e.bands[0].type, 1);
+    EXPECT_FALSE (e.bands[0].solo);
+    EXPECT_EQ (e.bands[3].type, 4); // Hi-Shelf becomes Hi-Pass
+
+    e.setBandType (1, 0); // any type change ends every solo
+    EXPECT_EQ (e.soloBand, -1);
+    EXPECT_EQ (e.bands[3].type, 2);
+    EXPECT_FALSE (e.bands[3].solo);
+    EXPECT_EQ (EQEngine::getFilterTypeName (6), "");
+    EXPECT_EQ (EQEngine::getFilterTypeName (-1), "");
+    EXPECT_EQ (EQEngine::getFilterTypeName (5), "BandPass");
+}
+
+TEST_F (SignalChain, SwitchingOffClearsFilterHistory)
+{
+    engine().setMasterActive (true);
+    engine().setBandActive (1, true);
+    engine().setBandGain (1, 12.0f);
+    run();
+
+    engine().setMasterActive (false);
+    engine().setMasterActive (true);
+    const auto afterRestart = run();
+
+    ZorTaveloAudioProcessor fresh;
+    fresh.prepareToPlay (sampleRate, blockSize);
+    fresh.getEngine()->setMasterActive (true);
+    fresh.getEngine()->setBandActive (1, true);
+    fresh.getEngine()->setBandGain (1, 12.0f);
+    auto fromSilence = unprocessed();
+    test::processInBlocks (fresh, fromSilence, blockSize);
+
+    EXPECT_TRUE (sameSamples (afterRestart, fromSilence));
+}
+
+TEST_F (SignalChain, MonoBufferIsProcessedAsTwoEqualChannels)
+{
+    engine().setMasterActive (true);
+    engine().setBandActive (0, true);
+    engine().setBandGain (0, 9.0f);
+
+    auto mono = unprocessed (1);
+    test::processInBlocks (processor, mono, blockSize);
+
+    ZorTaveloAudioProcessor stereoProcessor;
+    stereoProcessor.prepareToPlay (sampleRate, blockSize);
+    stereoProcessor.getEngine()->setMasterActive (true);
+    stereoProcessor.getEngine()->setBandActive (0, true);
+    stereoProcessor.getEngine()->setBandGain (0, 9.0f);
+    auto stereo = test::makeSine (997.0, sampleRate, 4096, 2);
+    test::processInBlocks (stereoProcessor, stereo, blockSize);
+
+    EXPECT_EQ (std::memcmp (mono.getReadPointer (0), stereo.getReadPointer (0), sizeof (float) * 4096), 0);
+    EXPECT_EQ (std::memcmp (stereo.getReadPointer (0), stereo.getReadPointer (1), sizeof (float) * 4096), 0);
+}
+
+TEST_F (SignalChain, ExtraOutputChannelsAreSilent)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    auto buffer = test::makeSine (997.0, sampleRate, 1024, 2);
+    test::processInBlocks (processor, buffer, blockSize);
+
+    EXPECT_GT (buffer.getMagnitude (0, 0, 1024), 0.4f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 1024), 0.0f);
+}
+
+TEST_F (SignalChain, ChannelsBeyondTheStereoPairPassUnchanged)
+{
+    engine().setMasterActive (true);
+    engine().setMasterGain (-12.0f);
+
+    auto buffer = test::makeSine (997.0, sampleRate, 1024, 3);
+    const auto input = buffer;
+    engine().processBlock (buffer);
+
+    EXPECT_NEAR (buffer.getMagnitude (1, 0, 1024), input.getMagnitude (1, 0, 1024) * 0.25f, 0.01f);
+    EXPECT_EQ (std::memcmp (buffer.getReadPointer (2), input.getReadPointer (2), sizeof (float) * 1024), 0);
+
+    juce::AudioBuffer<float> noChannels (0, 64);
+    engine().processBlock (noChannels);
+}
+
+TEST_F (SignalChain, HostBypassLeavesAudioUntouched)
+{
+    engine().setMasterActive (true);
+    engine().setMasterGain (-12.0f);
+
+    auto buffer = unprocessed (2, 1000); // longer than a prepared block
+    juce::MidiBuffer midi;
+    processor.processBlockBypassed (buffer, midi);
+
+    EXPECT_TRUE (sameSamples (buffer, unprocessed (2, 1000)));
+}
+
+TEST_F (SignalChain, FrequenciesAtOrAboveNyquistStayStable)
+{
+    processor.prepareToPlay (32000.0, blockSize);
+    auto& e = engine();
+    e.setMasterActive (true);
+    e.setLowPassFrequency (19999.0f); // above the 16 kHz Nyquist frequency
+    for (int band = 0; band < 4; ++band)
+    {
+        e.setBandActive (band, true);
+        e.setBandFrequency (band, 20000.0f);
+        e.setBandGain (band, 12.0f);
+    }
+    processor.parameters[21]->setValue (1.5f); // high-pass far above Nyquist
+
+    EXPECT_EQ (e.settings.bands[0].frequency, 20000.0f); // stored as given
+    EXPECT_EQ (e.settings.hiPassFrequency, 1.5f * 19980.0f + 20.0f);
+
+    auto buffer = test::makeSine (1000.0, 32000.0, 32000);
+    test::processInBlocks (processor, buffer, blockSize);
+    EXPECT_TRUE (test::allFinite (buffer));
+    EXPECT_LT (buffer.getMagnitude (0, 16000, 16000), 10.0f);
+}
+
+TEST_F (SignalChain, SilentGainsAndWildHostValuesKeepTheAudioFinite)
+{
+    engine().setMasterActive (true);
+    for (int band = 0; band < 4; ++band)
+    {
+        engine().setBandActive (band, true);
+        processor.parameters[size_t (6 + band)]->setValue (-2.0f); // -120 dB: a linear gain of 0
+    }
+    EXPECT_EQ (engine().bands[0].gain, 0.0f);
+
+    auto buffer = unprocessed();
+    test::processInBlocks (processor, buffer, blockSize);
+    EXPECT_TRUE (test::allFinite (buffer));
+
+    for (const float wild : { 1.0e30f, -1.0e30f, 50.0f, -50.0f })
+    {
+        for (auto* parameter : processor.parameters)
+            parameter->setValue (wild);
+        buffer = unprocessed();
+        test::processInBlocks (processor, buffer, blockSize);
+        EXPECT_TRUE (test::allFinite (buffer)) << wild;
+    }
+}
+
+TEST (EngineReplacement, SameConfigurationKeepsTheEngineAndItsState)
+{
+    ZorTaveloAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto* engine = processor.getEngine();
+    engine->setBandSolo (2, true);
+
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getEngine(), engine);
+    EXPECT_EQ (engine->soloBand, 2);
+
+    processor.prepareToPlay (48000.0, 256);
+    EXPECT_NE (processor.getEngine(), engine);
+    EXPECT_EQ (processor.getEngine()->soloBand, -1);
+
+    // Unusable rates are refused rather than building an engine for them.
+    auto* current = processor.getEngine();
+    processor.prepareToPlay (0.0, 256);
+    processor.prepareToPlay (std::numeric_limits<double>::quiet_NaN(), 256);
+    EXPECT_EQ (processor.getEngine(), current);
+}
+
+TEST (EngineReplacement, ReappliesAndReportsEveryParameter)
+{
+    ZorTaveloAudioProcessor processor;
+    for (auto* parameter : processor.parameters)
+        parameter->setValue (0.6f);
+    const auto settingsBefore = processor.getEngine()->settings;
+
+    int notifications = 0;
+    struct Counter : juce::AudioProcessorParameter::Listener
+    {
+        int& count;
+        explicit Counter (int& c)
+            : count (c)
+        {
+        }
+        void parameterValueChanged (int, float) override { ++count; }
+        void parameterGestureChanged (int, bool) override {}
+    } counter (notifications);
+    for (auto* parameter : processor.parameters)
+        parameter->addListener (&counter);
+
+    int rebinds = 0;
+    processor.onEngineRecreated = [&] { ++rebinds; };
+    processor.prepareToPlay (96000.0, 128);
+
+    EXPECT_EQ (rebinds, 1);
+    EXPECT_EQ (notifications, 23);
+    EXPECT_TRUE (haveSameBytes (processor.getEngine()->settings, settingsBefore));
+
+    for (auto* parameter : processor.parameters)
+        parameter->removeListener (&counter);
+}
+
+TEST (EngineReplacement, OffTheMessageThreadTheOldEngineLivesUntilTheEditorIsRebound)
+{
+    ZorTaveloAudioProcessor processor;
+    auto* heldByEditor = processor.getEngine();
+    EQEngine* reboundTo = nullptr;
+    processor.onEngineRecreated = [&]
+    {
+        EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+        reboundTo = processor.getEngine();
+    };
+
+    std::thread hostThread ([&] { processor.prepareToPlay (88200.0, 64); });
+    hostThread.join();
+
+    // Not yet rebound: what the editor holds must still be a live engine (ASan checks this read).
+    EXPECT_EQ (reboundTo, nullptr);
+    EXPECT_FALSE (heldByEditor->settings.masterActive);
+    heldByEditor->setBandGain (0, 3.0f);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (reboundTo, processor.getEngine());
+    EXPECT_NE (reboundTo, heldByEditor);
+    EXPECT_FLOAT_EQ (processor.getEngine()->settings.bands[0].gain, 3.0f);
+}
+} // namespace

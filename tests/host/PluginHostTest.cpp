@@ -1,0 +1,174 @@
+// Loads the built VST3 and LV2 bundles the way a host does, through the framework's plug-in formats.
+#include "support/SignalHelpers.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+struct Bundle
+{
+    const char* formatName;
+    const char* path;
+};
+
+const Bundle bundles[] = { { "VST3", ZT_VST3_BUNDLE }, { "LV2", ZT_LV2_BUNDLE } };
+
+const char* const expectedNames[] = { "Active",        "Gain",          "Band 1 Freq",   "Band 2 Freq",
+                                      "Band 3 Freq",   "Band 4 Freq",   "Band 1 Gain",   "Band 2 Gain",
+                                      "Band 3 Gain",   "Band 4 Gain",   "Band 1 Q",      "Band 2 Q",
+                                      "Band 3 Q",      "Band 4 Q",      "Band 1 Type",   "Band 4 Type",
+                                      "Band 1 Active", "Band 2 Active", "Band 3 Active", "Band 4 Active",
+                                      "LoPass Freq",   "HiPass Freq",   "Preamp Type" };
+
+class HostedPlugin : public ::testing::TestWithParam<Bundle>
+{
+protected:
+    void SetUp() override { formats.addDefaultFormats(); }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        const auto& bundle = GetParam();
+        juce::AudioPluginFormat* format = nullptr;
+        for (auto* candidate : formats.getFormats())
+            if (candidate->getName() == bundle.formatName)
+                format = candidate;
+        if (format == nullptr)
+            return nullptr;
+
+        juce::String identifier = bundle.path;
+        if (juce::String (bundle.formatName) == "LV2")
+        {
+            // The framework's LV2 host finds bundles only by searching their folder.
+            const juce::File folder = juce::File (bundle.path).getParentDirectory();
+            const auto found =
+                format->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false);
+            if (found.isEmpty())
+                return nullptr;
+            identifier = found[0];
+        }
+
+        juce::OwnedArray<juce::PluginDescription> types;
+        format->findAllTypesForFile (types, identifier);
+        if (types.isEmpty())
+            return nullptr;
+
+        description = *types[0];
+        juce::String error;
+        auto instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->prepareToPlay (sampleRate, blockSize);
+        }
+        return instance;
+    }
+
+    static std::map<juce::String, juce::AudioProcessorParameter*>
+    parametersByName (juce::AudioPluginInstance& instance)
+    {
+        std::map<juce::String, juce::AudioProcessorParameter*> byName;
+        for (auto* parameter : instance.getParameters())
+            byName[parameter->getName (64)] = parameter;
+        return byName;
+    }
+
+    static void process (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                            std::min (blockSize, buffer.getNumSamples() - start));
+            instance.processBlock (block, midi);
+        }
+    }
+
+    juce::AudioPluginFormatManager formats;
+    juce::PluginDescription description;
+};
+
+TEST_P (HostedPlugin, PublishesItsParametersAndEqualises)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (description.name, "Zor Tavelo");
+    EXPECT_EQ (description.manufacturerName, "Brelvanox");
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+
+    // Both of the framework's wrappers add a host bypass parameter of their own; its LV2 host lists the
+    // parameters in the order of their names.
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 24);
+    juce::StringArray ids;
+    for (auto* parameter : parameters)
+    {
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
+        ASSERT_NE (hosted, nullptr);
+        ids.addIfNotAlreadyThere (hosted->getParameterID());
+    }
+    EXPECT_EQ (ids.size(), 24);
+    auto byName = parametersByName (*instance);
+    EXPECT_EQ (byName.count ("Bypass"), 1u);
+    for (const auto* name : expectedNames)
+        ASSERT_EQ (byName.count (name), 1u) << name;
+
+    byName["Band 2 Gain"]->setValue ((6.0f + 24.0f) / 48.0f);
+    byName["Band 2 Active"]->setValue (1.0f);
+    byName["Active"]->setValue (1.0f);
+
+    const int length = static_cast<int> (sampleRate);
+    auto buffer = test::makeSine (1000.0, sampleRate, length);
+    process (*instance, buffer);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const double out = test::measureAmplitude (buffer, channel, 1000.0, sampleRate, length / 2, length);
+        EXPECT_NEAR (test::toDecibels (out / 0.5), 6.0, 0.05) << "channel " << channel;
+    }
+}
+
+TEST_P (HostedPlugin, StateSurvivesAFreshInstance)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+
+    // Distinct values that every parameter keeps exactly: the switches and types on their steps.
+    const auto valueFor = [] (size_t i)
+    { return i == 0 || (i >= 14 && i <= 19) ? 1.0f : (i == 22 ? 0.375f : 0.25f + 0.02f * float (i)); };
+
+    auto firstParameters = parametersByName (*first);
+    for (size_t i = 0; i < 23; ++i)
+        firstParameters[expectedNames[i]]->setValue (valueFor (i));
+
+    auto buffer = test::makeSine (1000.0, sampleRate, blockSize);
+    process (*first, buffer);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    process (*second, buffer);
+
+    auto secondParameters = parametersByName (*second);
+    for (size_t i = 0; i < 23; ++i)
+        EXPECT_NEAR (secondParameters[expectedNames[i]]->getValue(), valueFor (i), 1e-6) << expectedNames[i];
+}
+
+std::string bundleName (const ::testing::TestParamInfo<Bundle>& info)
+{
+    return info.param.formatName;
+}
+
+INSTANTIATE_TEST_SUITE_P (BuiltBundles, HostedPlugin, ::testing::ValuesIn (bundles), bundleName);
+} // namespace
