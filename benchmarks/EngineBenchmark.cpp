@@ -1,23 +1,36 @@
 // Cost of the EQ per stereo frame, in 512-sample blocks at 48 kHz, against a plain loop of six stereo
-// biquads with the same coefficients. The ratios are printed after the run.
+// biquads with the same coefficients. The level meters always run; the analyzer feed and the preamp
+// are added step by step. The ratios are printed after the run.
 #include "engine/ZorParameter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <thread>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
+enum class Chain
+{
+    eqOff,
+    sixStages,
+    sixStagesWithAnalyzer,
+    sixStagesWithAnalyzerAndPreamp
+};
+
 struct Setup
 {
-    explicit Setup (bool allStages)
+    explicit Setup (Chain chain)
     {
         processor.prepareToPlay (sampleRate, blockSize);
         auto& engine = *processor.getEngine();
-        if (allStages)
+        engine.analyzerOn =
+            chain == Chain::sixStagesWithAnalyzer || chain == Chain::sixStagesWithAnalyzerAndPreamp;
+
+        if (chain != Chain::eqOff)
         {
             engine.setMasterActive (true);
             engine.setHighPassFrequency (40.0f);
@@ -30,6 +43,23 @@ struct Setup
             }
         }
 
+        fillBuffer();
+
+        if (chain == Chain::sixStagesWithAnalyzerAndPreamp)
+        {
+            // The response loads on the convolution's background thread.
+            engine.setPreampType (1);
+            for (int attempt = 0; attempt < 500 && engine.convolution.getCurrentIRSize() == 0; ++attempt)
+            {
+                processor.processBlock (buffer, midi);
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+            fillBuffer();
+        }
+    }
+
+    void fillBuffer()
+    {
         for (int i = 0; i < blockSize; ++i)
         {
             const float value = 0.5f * std::sin (0.05f * float (i));
@@ -39,7 +69,7 @@ struct Setup
     }
 
     ZorTaveloAudioProcessor processor;
-    juce::AudioBuffer<float> buffer{ 2, blockSize };
+    juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::MidiBuffer midi;
 };
 
@@ -49,9 +79,9 @@ void setFrameCounter (benchmark::State& state)
         double (state.iterations()) * blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void runProcessor (benchmark::State& state, bool allStages)
+void runProcessor (benchmark::State& state, Chain chain)
 {
-    Setup setup (allStages);
+    Setup setup (chain);
     for (auto _ : state)
     {
         setup.processor.processBlock (setup.buffer, setup.midi);
@@ -63,18 +93,28 @@ void runProcessor (benchmark::State& state, bool allStages)
 
 void EqOff (benchmark::State& state)
 {
-    runProcessor (state, false);
+    runProcessor (state, Chain::eqOff);
 }
 
 void AllSixStages (benchmark::State& state)
 {
-    runProcessor (state, true);
+    runProcessor (state, Chain::sixStages);
+}
+
+void SixStagesMetersAnalyzer (benchmark::State& state)
+{
+    runProcessor (state, Chain::sixStagesWithAnalyzer);
+}
+
+void SixStagesMetersAnalyzerPreamp (benchmark::State& state)
+{
+    runProcessor (state, Chain::sixStagesWithAnalyzerAndPreamp);
 }
 
 // The reference: six transposed-direct-form-II biquads per channel, written as plainly as possible.
 void PlainSixBiquads (benchmark::State& state)
 {
-    Setup setup (true);
+    Setup setup (Chain::sixStages);
     auto& engine = *setup.processor.getEngine();
     const BiquadCoefficients sections[6] = {
         engine.hiPass.getCoefficients(),   engine.bands[0].getCoefficients(),
@@ -111,6 +151,8 @@ void PlainSixBiquads (benchmark::State& state)
 
 BENCHMARK (EqOff);
 BENCHMARK (AllSixStages);
+BENCHMARK (SixStagesMetersAnalyzer);
+BENCHMARK (SixStagesMetersAnalyzerPreamp);
 BENCHMARK (PlainSixBiquads);
 
 // Prints the usual table, then each benchmark's time against the plain biquad loop.

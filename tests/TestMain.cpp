@@ -1,6 +1,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/TestProcess.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -38,6 +42,12 @@ private:
 
 int main (int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp (argv[1], test::crashChildArgument) == 0)
+        return test::runCrashingChild();
+
+    // Tests see a home folder of their own, so that settings and logs never touch the user's.
+    test::useTemporaryHome();
+
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     return RUN_ALL_TESTS();

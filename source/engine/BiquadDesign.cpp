@@ -23,11 +23,11 @@ std::optional<BiquadCoefficients> normalise (const RawCoefficients& raw) noexcep
 {
     // Same arithmetic as the framework's coefficient constructor: multiply by 1 / a0.
     const float a0Inverse = raw[3] != 0.0f ? 1.0f / raw[3] : 0.0f;
-    const BiquadCoefficients result{ raw[0] * a0Inverse, raw[1] * a0Inverse, raw[2] * a0Inverse,
-                                     raw[4] * a0Inverse, raw[5] * a0Inverse };
+    const BiquadCoefficients result { raw[0] * a0Inverse, raw[1] * a0Inverse, raw[2] * a0Inverse,
+                                      raw[4] * a0Inverse, raw[5] * a0Inverse };
 
     for (const float c : { result.b0, result.b1, result.b2, result.a1, result.a2 })
-        if (!std::isfinite (c))
+        if (! std::isfinite (c))
             return std::nullopt;
 
     return result;
@@ -70,9 +70,9 @@ float limitDesignFrequency (float frequency, double sampleRate) noexcept
 
 std::optional<BiquadCoefficients> designBiquad (const BiquadDesignInput& input) noexcept
 {
-    if (!FilterType::isValid (input.type) || !(input.sampleRate > 0.0) || !std::isfinite (input.frequency) ||
-        !(input.q > 0.0f) || !std::isfinite (input.q) || !(input.linearGain >= 0.0f) ||
-        !std::isfinite (input.linearGain))
+    if (! FilterType::isValid (input.type) || ! (input.sampleRate > 0.0) ||
+        ! std::isfinite (input.frequency) || ! (input.q > 0.0f) || ! std::isfinite (input.q) ||
+        ! (input.linearGain >= 0.0f) || ! std::isfinite (input.linearGain))
         return std::nullopt;
 
     const float frequency = limitDesignFrequency (input.frequency, input.sampleRate);

@@ -2,6 +2,9 @@
 
 #include "ParameterConversion.h"
 #include "ParameterTable.h"
+#include "PreampTable.h"
+
+#include <BinaryData.h>
 
 #include <cmath>
 
@@ -14,10 +17,30 @@ bool isBand (int band) noexcept
 {
     return band >= 0 && band < EQEngine::numBands;
 }
+
+constexpr float levelAttackMs = 10.0f;
+constexpr float phaseAttackMs = 50.0f;
+constexpr float silentOutput = 1.0e-8f;
+
+struct PreampResource
+{
+    const char* data = nullptr;
+    int size = 0;
+};
+
+PreampResource findPreampResource (int row) noexcept
+{
+    PreampResource resource;
+    resource.data =
+        BinaryData::getNamedResource (preampIRs[static_cast<size_t> (row)].resourceName, resource.size);
+    return resource;
+}
 } // namespace
 
-EQEngine::EQEngine (float newSampleRate, int /*blockSize*/)
-    : sampleRate (newSampleRate)
+EQEngine::EQEngine (float newSampleRate, int blockSize)
+    : analyzer (std::make_unique<Analyzer> (newSampleRate))
+    , sampleRate (newSampleRate)
+    , maximumBlockSize (juce::jmax (1, blockSize))
 {
     hiPass.prepare (sampleRate, FilterType::highPass);
     loPass.prepare (sampleRate, FilterType::lowPass);
@@ -27,7 +50,14 @@ EQEngine::EQEngine (float newSampleRate, int /*blockSize*/)
     for (int b = 0; b < numBands; ++b)
         bands[b].prepare (sampleRate, bandTypes[b]);
 
+    for (auto& follower : followers)
+        follower.sampleRate = sampleRate;
+    setMeterReleaseTime (1000.0f);
+
     resetToDefaults (false);
+
+    convolution.prepare (
+        { static_cast<double> (sampleRate), static_cast<juce::uint32> (maximumBlockSize), 2 });
 }
 
 //==============================================================================
@@ -35,15 +65,18 @@ void EQEngine::applyMasterActive (bool on)
 {
     masterActive = on;
 
-    if (!on)
+    if (! on)
+    {
         resetAllHistories();
+        zeroMeterValues();
+    }
 
     settings.masterActive = on;
 }
 
 void EQEngine::applyMasterGain (float decibels)
 {
-    if (!std::isfinite (decibels))
+    if (! std::isfinite (decibels))
         return;
 
     masterGain = conv::amplitudeFromDecibels (decibels);
@@ -52,7 +85,7 @@ void EQEngine::applyMasterGain (float decibels)
 
 void EQEngine::applyBandFrequency (int band, float hertz)
 {
-    if (!isBand (band) || !std::isfinite (hertz))
+    if (! isBand (band) || ! std::isfinite (hertz))
         return;
 
     bands[band].frequency = hertz;
@@ -62,7 +95,7 @@ void EQEngine::applyBandFrequency (int band, float hertz)
 
 void EQEngine::applyBandGain (int band, float decibels)
 {
-    if (!isBand (band) || !std::isfinite (decibels))
+    if (! isBand (band) || ! std::isfinite (decibels))
         return;
 
     bands[band].gain = conv::amplitudeFromDecibels (decibels);
@@ -72,7 +105,7 @@ void EQEngine::applyBandGain (int band, float decibels)
 
 void EQEngine::applyBandQ (int band, float q)
 {
-    if (!isBand (band) || !std::isfinite (q))
+    if (! isBand (band) || ! std::isfinite (q))
         return;
 
     if (static_cast<double> (q) < static_cast<double> (conv::lowestQ))
@@ -85,7 +118,7 @@ void EQEngine::applyBandQ (int band, float q)
 
 void EQEngine::applyBandType (int band, int type)
 {
-    if (!isBand (band))
+    if (! isBand (band))
         return;
 
     endSolo();
@@ -100,7 +133,7 @@ void EQEngine::applyBandType (int band, int type)
 
 void EQEngine::applyBandActive (int band, bool on)
 {
-    if (!isBand (band))
+    if (! isBand (band))
         return;
 
     bands[band].active = on;
@@ -109,7 +142,7 @@ void EQEngine::applyBandActive (int band, bool on)
 
 void EQEngine::applyHighPassFrequency (float hertz)
 {
-    if (!std::isfinite (hertz))
+    if (! std::isfinite (hertz))
         return;
 
     hiPass.frequency = hertz;
@@ -119,7 +152,7 @@ void EQEngine::applyHighPassFrequency (float hertz)
 
 void EQEngine::applyLowPassFrequency (float hertz)
 {
-    if (!std::isfinite (hertz))
+    if (! std::isfinite (hertz))
         return;
 
     loPass.frequency = hertz;
@@ -129,7 +162,14 @@ void EQEngine::applyLowPassFrequency (float hertz)
 
 void EQEngine::applyPreampType (int row)
 {
-    settings.preampType = std::clamp (row, 0, conv::numPreampRows - 1);
+    row = std::clamp (row, 0, conv::numPreampRows - 1);
+    preampBypassed = preampIRs[static_cast<size_t> (row)].bypass;
+
+    // Neutral has no response: the stage keeps the one it has, unused while bypassed.
+    if (findPreampResource (row).size > 0)
+        preampRowToLoad = row;
+
+    settings.preampType = row;
 }
 
 //==============================================================================
@@ -203,7 +243,7 @@ void EQEngine::setPreampType (int row)
 
 int EQEngine::setBandSolo (int band, bool on)
 {
-    if (!isBand (band))
+    if (! isBand (band))
         return soloBand;
 
     for (int b = 0; b < numBands; ++b)
@@ -213,7 +253,7 @@ int EQEngine::setBandSolo (int band, bool on)
         if (b == band && on)
         {
             // A band soloed twice keeps the type it had before its first solo.
-            if (!filter.solo.exchange (true))
+            if (! filter.solo.exchange (true))
                 filter.savedType = filter.type.load();
 
             filter.type = FilterType::soloSubstitute (filter.savedType);
@@ -229,6 +269,28 @@ int EQEngine::setBandSolo (int band, bool on)
 
     soloBand = on ? band : -1;
     return soloBand;
+}
+
+void EQEngine::setMeterReleaseTime (float milliseconds)
+{
+    for (size_t m = 0; m < followers.size(); ++m)
+        followers[m].setTimes (m == phase ? phaseAttackMs : levelAttackMs, milliseconds);
+}
+
+void EQEngine::getMeterValues (float& inL, float& inR, float& outL, float& outR,
+                               float& phaseValue) const noexcept
+{
+    inL = meterValues[inputLeft].load (std::memory_order_relaxed);
+    inR = meterValues[inputRight].load (std::memory_order_relaxed);
+    outL = meterValues[outputLeft].load (std::memory_order_relaxed);
+    outR = meterValues[outputRight].load (std::memory_order_relaxed);
+    phaseValue = meterValues[phase].load (std::memory_order_relaxed);
+}
+
+void EQEngine::zeroMeterValues() noexcept
+{
+    for (auto& value : meterValues)
+        value.store (0.0f, std::memory_order_relaxed);
 }
 
 void EQEngine::endSolo()
@@ -284,7 +346,7 @@ float EQEngine::getParameterNormalised (int parameterIndex) const noexcept
 void EQEngine::setParameterNormalised (int parameterIndex, float v)
 {
     // A host may send anything; values that are not numbers never reach the filters.
-    if (!std::isfinite (v))
+    if (! std::isfinite (v))
         return;
 
     if (parameterIndex >= index::firstBandFrequency && parameterIndex < index::firstBandGain)
@@ -351,9 +413,13 @@ void EQEngine::resetToDefaults (bool reportChanges)
     notifyParameterChanges = true;
 }
 
-void EQEngine::resetState (bool /*clearAnalyzer*/)
+void EQEngine::resetState (bool clearAnalyzer)
 {
     resetAllHistories();
+    zeroMeterValues();
+
+    if (clearAnalyzer && analyzer != nullptr)
+        analyzer->clear();
 }
 
 void EQEngine::resetAllHistories() noexcept
@@ -362,6 +428,33 @@ void EQEngine::resetAllHistories() noexcept
 }
 
 //==============================================================================
+void EQEngine::loadRequestedPreamp() noexcept
+{
+    const int row = preampRowToLoad.exchange (-1, std::memory_order_acq_rel);
+    if (row < 0)
+        return;
+
+    const auto resource = findPreampResource (row);
+    convolution.loadImpulseResponse (resource.data, static_cast<size_t> (resource.size),
+                                     juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no,
+                                     1024, juce::dsp::Convolution::Normalise::no);
+    convolution.reset();
+}
+
+void EQEngine::runPreamp (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // The convolution takes one or two channels and at most the prepared block size at a time.
+    juce::dsp::AudioBlock<float> block (buffer);
+    block = block.getSubsetChannelBlock (0, juce::jmin<size_t> (2, block.getNumChannels()));
+
+    for (size_t start = 0; start < block.getNumSamples(); start += static_cast<size_t> (maximumBlockSize))
+    {
+        auto part = block.getSubBlock (
+            start, juce::jmin (static_cast<size_t> (maximumBlockSize), block.getNumSamples() - start));
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (part));
+    }
+}
+
 void EQEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numChannels = buffer.getNumChannels();
@@ -370,48 +463,112 @@ void EQEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
-    forEachFilter ([] (EQFilter& filter) { filter.beginBlock(); });
+    loadRequestedPreamp();
 
-    if (!masterActive.load (std::memory_order_relaxed))
-        return;
+    if (! preampBypassed.load (std::memory_order_relaxed))
+        runPreamp (buffer);
+
+    forEachFilter ([] (EQFilter& filter) { filter.beginBlock(); });
+    analyzer->beginBlock();
 
     // The stages of this block: high-pass above 20 Hz, the soloed band or the active bands, the output
     // gain, low-pass below 20 kHz.
+    const bool eqOn = masterActive.load (std::memory_order_relaxed);
     EQFilter* stagesBeforeGain[1 + numBands];
     int numStagesBeforeGain = 0;
+    EQFilter* lastStage = nullptr;
 
-    if (hiPass.frequency.load (std::memory_order_relaxed) > 20.0f)
-        stagesBeforeGain[numStagesBeforeGain++] = &hiPass;
+    if (eqOn)
+    {
+        if (hiPass.frequency.load (std::memory_order_relaxed) > 20.0f)
+            stagesBeforeGain[numStagesBeforeGain++] = &hiPass;
 
-    if (const int solo = soloBand.load (std::memory_order_relaxed); isBand (solo))
-        stagesBeforeGain[numStagesBeforeGain++] = &bands[solo];
-    else
-        for (auto& band : bands)
-            if (band.active.load (std::memory_order_relaxed))
-                stagesBeforeGain[numStagesBeforeGain++] = &band;
+        if (const int solo = soloBand.load (std::memory_order_relaxed); isBand (solo))
+            stagesBeforeGain[numStagesBeforeGain++] = &bands[solo];
+        else
+            for (auto& band : bands)
+                if (band.active.load (std::memory_order_relaxed))
+                    stagesBeforeGain[numStagesBeforeGain++] = &band;
 
-    EQFilter* const lastStage =
-        loPass.frequency.load (std::memory_order_relaxed) < 20000.0f ? &loPass : nullptr;
+        if (loPass.frequency.load (std::memory_order_relaxed) < 20000.0f)
+            lastStage = &loPass;
+    }
+
     const float gain = masterGain.load (std::memory_order_relaxed);
+    const bool feedAnalyzer = analyzerOn.load (std::memory_order_relaxed);
+    const bool feedBeforeEq = feedAnalyzer && analyzerPre.load (std::memory_order_relaxed);
+    const bool feedAfterEq = feedAnalyzer && ! feedBeforeEq;
+
+    float level[numMeters], attack[numMeters], release[numMeters];
+    for (size_t m = 0; m < numMeters; ++m)
+    {
+        level[m] = followers[m].value;
+        attack[m] = followers[m].attack.load (std::memory_order_relaxed);
+        release[m] = followers[m].release.load (std::memory_order_relaxed);
+    }
 
     float* const left = buffer.getWritePointer (0);
     float* const right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
+    float lastInput[numMeters] {};
 
     for (int i = 0; i < numSamples; ++i)
     {
-        StereoFrame frame{ left[i], right != nullptr ? right[i] : left[i], 0.0f, 0.0f };
+        StereoFrame frame { left[i], right != nullptr ? right[i] : left[i], 0.0f, 0.0f };
 
-        for (int s = 0; s < numStagesBeforeGain; ++s)
-            frame = stagesBeforeGain[s]->process (frame);
+        if (feedBeforeEq)
+            analyzer->pushSample (frame[0] + frame[1]);
 
-        frame *= gain;
+        lastInput[inputLeft] = std::abs (frame[0]);
+        lastInput[inputRight] = std::abs (frame[1]);
+        level[inputLeft] = LevelFollower::follow (level[inputLeft], lastInput[inputLeft], attack[inputLeft],
+                                                  release[inputLeft]);
+        level[inputRight] = LevelFollower::follow (level[inputRight], lastInput[inputRight],
+                                                   attack[inputRight], release[inputRight]);
 
-        if (lastStage != nullptr)
-            frame = lastStage->process (frame);
+        if (eqOn)
+        {
+            for (int s = 0; s < numStagesBeforeGain; ++s)
+                frame = stagesBeforeGain[s]->process (frame);
 
-        left[i] = frame[0];
-        if (right != nullptr)
-            right[i] = frame[1];
+            frame *= gain;
+
+            if (lastStage != nullptr)
+                frame = lastStage->process (frame);
+
+            left[i] = frame[0];
+            if (right != nullptr)
+                right[i] = frame[1];
+
+            lastInput[outputLeft] = std::abs (frame[0]);
+            lastInput[outputRight] = std::abs (frame[1]);
+        }
+        else
+        {
+            lastInput[outputLeft] = silentOutput;
+            lastInput[outputRight] = silentOutput;
+        }
+
+        if (feedAfterEq)
+            analyzer->pushSample (frame[1] + frame[0]);
+
+        level[outputLeft] = LevelFollower::follow (level[outputLeft], lastInput[outputLeft],
+                                                   attack[outputLeft], release[outputLeft]);
+        level[outputRight] = LevelFollower::follow (level[outputRight], lastInput[outputRight],
+                                                    attack[outputRight], release[outputRight]);
+
+        // Phase: the channels' difference relative to their level, 0 in phase and towards 1 when opposed.
+        const float sum = level[outputLeft] + level[outputRight];
+        const float scale = sum < 0.001f ? 0.0f : 1.0f / (sum + 1.0e-8f);
+        lastInput[phase] = std::abs ((frame[0] - frame[1]) * scale);
+        level[phase] = LevelFollower::follow (level[phase], lastInput[phase], attack[phase], release[phase]);
+    }
+
+    for (size_t m = 0; m < numMeters; ++m)
+    {
+        followers[m].value = level[m];
+        followers[m].lastInput = lastInput[m];
+        meterValues[m].store (m == phase ? std::clamp (level[m], 0.0f, 1.0f) : level[m],
+                              std::memory_order_relaxed);
     }
 }
 

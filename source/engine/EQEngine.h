@@ -2,14 +2,19 @@
 
 #include "EQFilter.h"
 #include "EQSettings.h"
+#include "LevelFollower.h"
+#include "display/Analyzer.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 
-// The DSP engine: the settings record, six filters and the signal chain. One engine exists per
-// processor and is rebuilt when the sample rate or block size changes.
+// The DSP engine: the settings record, the preamp convolution, six filters, the signal chain, the
+// meters and the analyzer feed. One engine exists per processor and is rebuilt when the sample rate
+// or block size changes.
 //
 // Setters take real units, apply the value, record it in `settings` and report the parameter's
 // normalised value through `parameterListener` while `notifyParameterChanges` is set. Host changes
@@ -19,13 +24,24 @@ class EQEngine
 public:
     static constexpr int numBands = 4;
 
+    // The published meter values, in order.
+    enum Meter
+    {
+        inputLeft,
+        inputRight,
+        outputLeft,
+        outputRight,
+        phase,
+        numMeters
+    };
+
     EQEngine (float sampleRate, int blockSize);
 
     EQEngine (const EQEngine&) = delete;
     EQEngine& operator= (const EQEngine&) = delete;
 
     std::function<void (int index, float normalisedValue)> parameterListener;
-    std::atomic<bool> notifyParameterChanges{ true };
+    std::atomic<bool> notifyParameterChanges { true };
 
     void setMasterActive (bool on);
     void setMasterGain (float decibels);
@@ -41,6 +57,11 @@ public:
     // Momentary solo, not a parameter: returns the soloed band, or -1.
     int setBandSolo (int band, bool on);
 
+    // Release time of all five meter followers; their attack times stay 10 ms (levels) and 50 ms (phase).
+    void setMeterReleaseTime (float milliseconds);
+
+    void getMeterValues (float& inL, float& inR, float& outL, float& outR, float& phaseValue) const noexcept;
+
     float getParameterNormalised (int index) const noexcept;
     void setParameterNormalised (int index, float value);
 
@@ -54,15 +75,29 @@ public:
 
     float getSampleRate() const noexcept { return sampleRate; }
 
+    const std::unique_ptr<Analyzer> analyzer;
+
+    std::atomic<bool> preampBypassed { true };
+    juce::dsp::Convolution convolution;
+
     EQFilter bands[numBands];
     EQFilter hiPass;
     EQFilter loPass;
 
-    std::atomic<float> masterGain{ 1.0f }; // linear
-    std::atomic<bool> masterActive{ false };
-    std::atomic<int> soloBand{ -1 };
+    // Room for the curve editor's response; the engine itself never uses it.
+    std::array<float, 600> response {};
+
+    std::atomic<float> masterGain { 1.0f }; // linear
+    std::atomic<bool> masterActive { false };
+    std::atomic<int> soloBand { -1 };
+
+    std::atomic<bool> analyzerOn { true };
+    std::atomic<bool> analyzerPre { false };
 
     EQSettings settings = defaultSettings;
+
+    std::array<LevelFollower, numMeters> followers;
+    std::array<std::atomic<float>, numMeters> meterValues {};
 
 private:
     void applyMasterActive (bool on);
@@ -79,6 +114,11 @@ private:
     void endSolo();
     void report (int index);
     void resetAllHistories() noexcept;
+    void zeroMeterValues() noexcept;
+
+    // Audio thread.
+    void loadRequestedPreamp() noexcept;
+    void runPreamp (juce::AudioBuffer<float>& buffer) noexcept;
 
     template <typename Visitor>
     void forEachFilter (Visitor&& visit)
@@ -90,4 +130,9 @@ private:
     }
 
     float sampleRate;
+    int maximumBlockSize;
+
+    // A preamp row whose response the audio thread has still to load, or -1. The convolution's loading
+    // calls must run on the audio thread, where they are wait-free and allocation-free.
+    std::atomic<int> preampRowToLoad { -1 };
 };

@@ -11,7 +11,7 @@ void EQFilter::prepare (double newSampleRate, int newType)
 
     {
         const juce::ScopedLock sl (lock);
-        installed = BiquadCoefficients{};
+        installed = BiquadCoefficients {};
         installedChanged = true;
     }
 
@@ -28,7 +28,7 @@ void EQFilter::updateCoefficients() noexcept
     const auto design = designBiquad (
         { type.load (std::memory_order_relaxed), frequency.load (std::memory_order_relaxed),
           q.load (std::memory_order_relaxed), gain.load (std::memory_order_relaxed), sampleRate });
-    if (!design)
+    if (! design)
         return;
 
     const juce::ScopedLock sl (lock);

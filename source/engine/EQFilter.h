@@ -42,13 +42,13 @@ public:
     // Audio thread: filters one left/right frame.
     StereoFrame process (StereoFrame frame) noexcept { return biquad.process (frame); }
 
-    std::atomic<int> type{ FilterType::bandPass };
-    std::atomic<int> savedType{ FilterType::bandPass }; // restored when a solo ends
-    std::atomic<float> frequency{ 10000.0f };           // Hz
-    std::atomic<float> q{ 0.5f };
-    std::atomic<float> gain{ 1.0f }; // linear; 0 stands for -100 dB and below
-    std::atomic<bool> active{ true };
-    std::atomic<bool> solo{ false };
+    std::atomic<int> type { FilterType::bandPass };
+    std::atomic<int> savedType { FilterType::bandPass }; // restored when a solo ends
+    std::atomic<float> frequency { 10000.0f };           // Hz
+    std::atomic<float> q { 0.5f };
+    std::atomic<float> gain { 1.0f }; // linear; 0 stands for -100 dB and below
+    std::atomic<bool> active { true };
+    std::atomic<bool> solo { false };
 
 private:
     double sampleRate = 44100.0;
@@ -56,10 +56,10 @@ private:
     juce::CriticalSection lock; // guards the installed set below
     BiquadCoefficients installed;
     std::uint64_t installedGeneration = 0;
-    std::atomic<bool> installedChanged{ false };
+    std::atomic<bool> installedChanged { false };
 
-    std::atomic<std::uint64_t> designGeneration{ 0 };
-    std::atomic<bool> historyResetRequested{ false };
+    std::atomic<std::uint64_t> designGeneration { 0 };
+    std::atomic<bool> historyResetRequested { false };
 
     StereoBiquad biquad; // audio thread only
 };

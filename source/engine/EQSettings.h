@@ -58,7 +58,7 @@ inline bool haveSameBytes (const EQSettings& a, const EQSettings& b) noexcept
     return std::memcmp (&a, &b, sizeof (EQSettings)) == 0;
 }
 
-inline constexpr EQSettings defaultSettings{
+inline constexpr EQSettings defaultSettings {
     20.0f,
     20000.0f,
     0.0f,

@@ -25,9 +25,9 @@ inline float amplitudeFromDecibels (float decibels) noexcept
 // Truncation toward zero that saturates instead of overflowing for values beyond the int range.
 inline int truncateToInt (float value) noexcept
 {
-    if (!(value > static_cast<float> (INT_MIN)))
+    if (! (value > static_cast<float> (INT_MIN)))
         return INT_MIN;
-    if (!(value < static_cast<float> (INT_MAX)))
+    if (! (value < static_cast<float> (INT_MAX)))
         return INT_MAX;
     return static_cast<int> (value);
 }

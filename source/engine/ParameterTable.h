@@ -31,7 +31,7 @@ enum : int
 };
 } // namespace ParameterIndex
 
-inline constexpr std::array<ParameterInfo, ParameterIndex::count> parameterTable{ {
+inline constexpr std::array<ParameterInfo, ParameterIndex::count> parameterTable { {
     { "master_active", "Active", 1, 0 },       { "master_gain", "Gain", 127, 64 },
     { "band1_freq", "Band 1 Freq", 127, 64 },  { "band2_freq", "Band 2 Freq", 127, 64 },
     { "band3_freq", "Band 3 Freq", 127, 64 },  { "band4_freq", "Band 4 Freq", 127, 64 },

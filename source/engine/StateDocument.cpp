@@ -16,7 +16,7 @@ bool StateDocument::isSafeToParse (const juce::String& xmlText)
     int depth = 0;
     juce::juce_wchar previous = 0;
 
-    for (auto p = xmlText.getCharPointer(); !p.isEmpty(); ++p)
+    for (auto p = xmlText.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
 
@@ -50,7 +50,7 @@ std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int siz
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
                                               juce::jmin (sizeInBytes - 8, textLength));
 
-    if (!isSafeToParse (text))
+    if (! isSafeToParse (text))
         return {};
 
     return juce::parseXML (text);

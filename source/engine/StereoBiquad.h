@@ -22,8 +22,8 @@ public:
 
     void reset() noexcept
     {
-        state1 = StereoFrame{};
-        state2 = StereoFrame{};
+        state1 = StereoFrame {};
+        state2 = StereoFrame {};
     }
 
     StereoFrame process (StereoFrame input) noexcept
@@ -35,8 +35,8 @@ public:
     }
 
 private:
-    static StereoFrame splat (float value) noexcept { return StereoFrame{ value, value, value, value }; }
+    static StereoFrame splat (float value) noexcept { return StereoFrame { value, value, value, value }; }
 
-    StereoFrame b0 = splat (1.0f), b1{}, b2{}, a1{}, a2{};
-    StereoFrame state1{}, state2{};
+    StereoFrame b0 = splat (1.0f), b1 {}, b2 {}, a1 {}, a2 {};
+    StereoFrame state1 {}, state2 {};
 };

@@ -18,7 +18,7 @@ float ZorTaveloAudioProcessor::ZorParameter::getValue() const
 void ZorTaveloAudioProcessor::ZorParameter::setValue (float newValue)
 {
     // Values outside 0..1 are taken as they are; values that are not numbers are refused.
-    if (!std::isfinite (newValue))
+    if (! std::isfinite (newValue))
         return;
 
     value.store (newValue, std::memory_order_relaxed);

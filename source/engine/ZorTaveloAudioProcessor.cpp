@@ -3,6 +3,7 @@
 #include "ParameterConversion.h"
 #include "StateDocument.h"
 #include "ZorParameter.h"
+#include "screens/CrashLog.h"
 
 #include <cfloat>
 #include <cmath>
@@ -25,6 +26,7 @@ ZorTaveloAudioProcessor::ZorTaveloAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , bypassScratch (2, currentBlockSize)
 {
+    CrashLog::install();
     installNewEngine (currentSampleRate, currentBlockSize);
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
@@ -115,7 +117,7 @@ void ZorTaveloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     const int scratchChannels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
     bypassScratch.setSize (scratchChannels, scratchSamples, false, false, true);
 
-    if (!isUsableSampleRate (sampleRate))
+    if (! isUsableSampleRate (sampleRate))
         return;
 
     if (sampleRate == currentSampleRate && maximumExpectedSamplesPerBlock == currentBlockSize)
@@ -269,12 +271,12 @@ void ZorTaveloAudioProcessor::setStateInformation (const void* data, int sizeInB
 {
     const auto document = StateDocument::read (data, sizeInBytes);
 
-    if (document == nullptr || !document->getTagName().equalsIgnoreCase (presetTag))
+    if (document == nullptr || ! document->getTagName().equalsIgnoreCase (presetTag))
         return;
 
     for (const auto* element : document->getChildIterator())
     {
-        if (!element->getTagName().equalsIgnoreCase (parameterTag))
+        if (! element->getTagName().equalsIgnoreCase (parameterTag))
             continue;
 
         const int index = findParameterIndex (element->getStringAttribute ("ID"));

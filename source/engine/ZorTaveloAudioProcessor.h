@@ -58,7 +58,7 @@ public:
 
     static int findParameterIndex (const juce::String& id);
 
-    std::array<ZorParameter*, ParameterIndex::count> parameters{};
+    std::array<ZorParameter*, ParameterIndex::count> parameters {};
 
 private:
     void handleAsyncUpdate() override;
@@ -67,7 +67,7 @@ private:
     void releaseRetiredEngines();
     void notifyHostOfAllParameters();
 
-    std::atomic<EQEngine*> engine{ nullptr };
+    std::atomic<EQEngine*> engine { nullptr };
 
     // The current engine last; earlier ones wait here until the editor has let go of them.
     std::vector<std::unique_ptr<EQEngine>> ownedEngines;

@@ -224,8 +224,8 @@ TEST (ParameterModel, ProgramChangeResetsEverythingAndTellsTheHost)
 
     // Reported in the engine's order: per band gain, frequency, Q, type (bands 1 and 4), active; then the
     // high-pass, low-pass, output gain, preamp and the master switch last.
-    const std::vector<int> expectedOrder{ 6,  2, 10, 14, 16, 7,  3,  11, 17, 8,  4, 12,
-                                          18, 9, 5,  13, 15, 19, 21, 20, 1,  22, 0 };
+    const std::vector<int> expectedOrder { 6,  2, 10, 14, 16, 7,  3,  11, 17, 8,  4, 12,
+                                           18, 9, 5,  13, 15, 19, 21, 20, 1,  22, 0 };
     std::vector<int> order;
     for (const auto& change : host.changes)
         order.push_back (change.first);

@@ -47,7 +47,7 @@ protected:
 
 TEST_F (RealtimeSafety, ProcessingNeverTouchesTheHeap)
 {
-    if (!test::canCountAllocations())
+    if (! test::canCountAllocations())
         GTEST_SKIP() << "the sanitizers own the allocator";
 
     EXPECT_EQ (heapCallsWhileProcessing (2000, false), 0);
@@ -56,12 +56,12 @@ TEST_F (RealtimeSafety, ProcessingNeverTouchesTheHeap)
 
 TEST_F (RealtimeSafety, ProcessingNeverTouchesTheHeapWhileParametersChange)
 {
-    std::atomic<bool> running{ true };
+    std::atomic<bool> running { true };
     std::thread automation (
         [&]
         {
             std::mt19937 random (1234);
-            std::uniform_int_distribution<size_t> whichParameter (0, 21); // every parameter but the preamp
+            std::uniform_int_distribution<size_t> whichParameter (0, 22);
             std::uniform_real_distribution<float> value (0.0f, 1.0f);
             while (running)
             {
@@ -81,18 +81,41 @@ TEST_F (RealtimeSafety, ProcessingNeverTouchesTheHeapWhileParametersChange)
     }
 }
 
+// Loading preamp responses happens on the audio thread's side of the convolution: wait-free, no heap.
+TEST_F (RealtimeSafety, SwitchingPreampResponsesNeverTouchesTheHeap)
+{
+    std::atomic<bool> running { true };
+    std::thread selector (
+        [&]
+        {
+            for (int row = 1; running; row = row % 7 + 1)
+            {
+                processor.parameters[22]->setValue (float (row) / 8.0f);
+                std::this_thread::sleep_for (std::chrono::milliseconds (3));
+            }
+        });
+
+    const int heapCalls = heapCallsWhileProcessing (3000, false);
+    running = false;
+    selector.join();
+
+    if (test::canCountAllocations())
+    {
+        EXPECT_EQ (heapCalls, 0);
+    }
+}
+
 // Host automation may arrive on the audio thread itself: applying it must not touch the heap either.
 TEST_F (RealtimeSafety, ApplyingHostValuesNeverTouchesTheHeap)
 {
-    if (!test::canCountAllocations())
+    if (! test::canCountAllocations())
         GTEST_SKIP() << "the sanitizers own the allocator";
 
     const test::ScopedAllocationCount count;
 
     for (int round = 0; round < 20; ++round)
         for (auto* parameter : processor.parameters)
-            if (parameter != processor.parameters[22])
-                parameter->setValue (float (round % 10) / 10.0f);
+            parameter->setValue (float (round % 10) / 10.0f);
 
     EXPECT_EQ (count.heapCalls(), 0);
 }

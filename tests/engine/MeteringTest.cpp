@@ -1,0 +1,195 @@
+#include "engine/ZorParameter.h"
+#include "support/SignalHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 480;
+
+class Metering : public ::testing::Test
+{
+protected:
+    void SetUp() override { processor.prepareToPlay (sampleRate, blockSize); }
+
+    EQEngine& engine() { return *processor.getEngine(); }
+
+    // Feeds `seconds` of a constant-level signal (left, right) through the processor.
+    void feed (float left, float right, double seconds)
+    {
+        juce::AudioBuffer<float> buffer (2, static_cast<int> (seconds * sampleRate));
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, buffer.getNumSamples());
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, buffer.getNumSamples());
+        test::processInBlocks (processor, buffer, blockSize);
+    }
+
+    void feedSine (double seconds, float rightSign)
+    {
+        auto buffer = test::makeSine (440.0, sampleRate, static_cast<int> (seconds * sampleRate));
+        buffer.applyGain (1, 0, buffer.getNumSamples(), rightSign);
+        test::processInBlocks (processor, buffer, blockSize);
+    }
+
+    float meter (EQEngine::Meter which) { return engine().meterValues[which].load(); }
+
+    ZorTaveloAudioProcessor processor;
+};
+
+TEST_F (Metering, LevelsRiseQuicklyAndFallWithTheReleaseTime)
+{
+    feed (1.0f, 0.5f, 0.1);
+    EXPECT_NEAR (meter (EQEngine::inputLeft), 1.0f, 1.0e-4f);
+    EXPECT_NEAR (meter (EQEngine::inputRight), 0.5f, 1.0e-4f);
+
+    feed (0.0f, 0.0f, 1.0);
+    EXPECT_NEAR (meter (EQEngine::inputLeft), 0.01f, 1.0e-4f);
+
+    engine().setMeterReleaseTime (0.0f);
+    EXPECT_EQ (engine().followers[EQEngine::inputLeft].release.load(), 0.0f);
+    feed (1.0f, 1.0f, 0.1);
+    feed (0.0f, 0.0f, 0.01);
+    EXPECT_EQ (meter (EQEngine::inputLeft), 0.0f);
+}
+
+TEST_F (Metering, PhaseShowsOppositePolarityAndMono)
+{
+    engine().setMasterActive (true);
+    feedSine (0.5, -1.0f);
+    EXPECT_GT (meter (EQEngine::phase), 0.9f);
+
+    engine().setMeterReleaseTime (250.0f);
+    feedSine (1.5, 1.0f);
+    EXPECT_LT (meter (EQEngine::phase), 1.0e-3f);
+
+    // A mono buffer is a pair of equal channels.
+    juce::AudioBuffer<float> mono = test::makeSine (440.0, sampleRate, 4800, 1);
+    test::processInBlocks (processor, mono, blockSize);
+    EXPECT_LT (meter (EQEngine::phase), 1.0e-3f);
+    EXPECT_EQ (meter (EQEngine::inputLeft), meter (EQEngine::inputRight));
+}
+
+TEST_F (Metering, WithTheEqOffTheOutputMetersFallTowardsSilence)
+{
+    engine().setMasterActive (true);
+    feedSine (0.2, -1.0f);
+    const float outputBefore = meter (EQEngine::outputLeft);
+    EXPECT_GT (outputBefore, 0.4f);
+
+    engine().setMasterActive (false);
+    EXPECT_EQ (meter (EQEngine::outputLeft), 0.0f); // published values are zeroed at once
+
+    feedSine (1.0, -1.0f);
+    EXPECT_NEAR (meter (EQEngine::outputLeft), outputBefore * 0.01f, outputBefore * 0.002f);
+    EXPECT_GT (meter (EQEngine::inputLeft), 0.4f); // the input meters keep moving
+
+    feedSine (4.0, -1.0f);
+    EXPECT_NEAR (meter (EQEngine::outputLeft), 1.0e-8f, 1.0e-9f);
+    EXPECT_LT (meter (EQEngine::phase), 1.0e-3f);
+}
+
+TEST_F (Metering, ResetsZeroThePublishedValuesButNotTheFollowers)
+{
+    feed (1.0f, 1.0f, 0.1);
+    processor.releaseResources();
+    EXPECT_EQ (meter (EQEngine::inputLeft), 0.0f);
+
+    feed (0.0f, 0.0f, 0.01);
+    EXPECT_GT (meter (EQEngine::inputLeft), 0.9f); // resumes from the follower's own value
+}
+
+TEST_F (Metering, HostBypassLetsTheMetersFall)
+{
+    feed (1.0f, 1.0f, 0.1);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 100; ++i)
+        processor.processBlockBypassed (buffer, midi);
+    EXPECT_NEAR (meter (EQEngine::inputLeft), 0.01f, 1.0e-4f);
+}
+
+class AnalyzerFeed : public Metering
+{
+protected:
+    Analyzer& analyzer() { return *engine().analyzer; }
+};
+
+TEST_F (AnalyzerFeed, ASinePeaksAtItsDisplayIndexAndLevel)
+{
+    // 0.25 on each channel: the analyzer sees their sum, 0.5, which is -12 dB on its scale.
+    auto buffer = test::makeSine (1000.0, sampleRate, 4096, 2, 0.25f);
+    test::processInBlocks (processor, buffer, blockSize);
+    ASSERT_TRUE (analyzer().blockReady.load());
+
+    analyzer().computeFrame();
+    EXPECT_FALSE (analyzer().blockReady.load());
+
+    const auto* peak = std::max_element (std::begin (analyzer().scope), std::end (analyzer().scope));
+    const auto index = peak - std::begin (analyzer().scope);
+    EXPECT_TRUE (index == 42 || index == 43) << index; // 1000 Hz / (48000 Hz / 2048)
+    EXPECT_NEAR (*peak, (72.0f - 12.04f) / 72.0f, 0.01f);
+    EXPECT_EQ (analyzer().binFrequency, 48000.0f * 0.5f / 1023.0f);
+}
+
+TEST_F (AnalyzerFeed, AFullBlockWaitingForTheDisplayMakesLaterBlocksDrop)
+{
+    juce::AudioBuffer<float> ramp (1, 2048 * 3);
+    for (int i = 0; i < ramp.getNumSamples(); ++i)
+        ramp.setSample (0, i, float (i) * 1.0e-5f);
+    test::processInBlocks (processor, ramp, 512);
+
+    ASSERT_TRUE (analyzer().blockReady.load());
+    // The first block is the one handed over; the mono sample is counted on both channels.
+    EXPECT_FLOAT_EQ (analyzer().fftData[100], 2.0f * 100.0f * 1.0e-5f);
+    EXPECT_EQ (analyzer().fftData[2048], 0.0f);
+}
+
+TEST_F (AnalyzerFeed, PreAndPostTapsAndSwitchingTheFeedOff)
+{
+    engine().setMasterActive (true);
+    engine().setMasterGain (-12.0f);
+    auto feedBlock = [this]
+    {
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            auto buffer = test::makeSine (1000.0, sampleRate, 2048, 2, 0.25f);
+            test::processInBlocks (processor, buffer, 512);
+            analyzer().computeFrame();
+        }
+        return *std::max_element (std::begin (analyzer().scope), std::end (analyzer().scope));
+    };
+
+    const float post = feedBlock();
+    engine().analyzerPre = true;
+    analyzer().clear();
+    const float pre = feedBlock();
+    EXPECT_NEAR ((pre - post) * 72.0f, 12.0f, 0.2f);
+
+    engine().analyzerOn = false;
+    analyzer().clear();
+    feedBlock();
+    EXPECT_EQ (*std::max_element (std::begin (analyzer().scope), std::end (analyzer().scope)), 0.0f);
+    EXPECT_EQ (*std::max_element (std::begin (analyzer().fifo), std::end (analyzer().fifo)), 0.0f);
+}
+
+TEST_F (AnalyzerFeed, DisplayValuesDecayFrameByFrame)
+{
+    auto loud = test::makeSine (1000.0, sampleRate, 2048 * 2, 2, 0.25f);
+    test::processInBlocks (processor, loud, 512);
+    analyzer().computeFrame();
+    const float before = analyzer().scope[43];
+
+    juce::AudioBuffer<float> silence (2, 2048 * 2);
+    silence.clear();
+    test::processInBlocks (processor, silence, 512);
+    analyzer().computeFrame(); // the block holding the end of the sine
+    test::processInBlocks (processor, silence, 512);
+    analyzer().computeFrame();
+    const float afterSilentFrame = analyzer().scope[43];
+
+    EXPECT_NEAR (analyzer().decay, 0.912011f, 1.0e-6f);
+    EXPECT_LT (afterSilentFrame, before);
+    EXPECT_GT (afterSilentFrame, before * 0.8f);
+}
+} // namespace
