@@ -1,44 +1,7 @@
-#include <juce_gui_basics/juce_gui_basics.h>
-
+#include "support/JuceTestEnvironment.h"
 #include "support/TestProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
-
-namespace
-{
-// Turns a failed jassert anywhere in the framework or the program into a failure of the running test.
-class AssertionLogger : public juce::Logger
-{
-    void logMessage (const juce::String& message) override
-    {
-        if (message.startsWith ("JUCE Assertion failure"))
-            ADD_FAILURE() << message;
-    }
-};
-
-// The framework's message thread is this thread; it starts only when tests run, not when they are listed.
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        juce::Logger::setCurrentLogger (&logger);
-    }
-
-    void TearDown() override
-    {
-        juce::Logger::setCurrentLogger (nullptr);
-        initialiser.reset();
-    }
-
-private:
-    AssertionLogger logger;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
-};
-} // namespace
 
 int main (int argc, char** argv)
 {
@@ -49,6 +12,6 @@ int main (int argc, char** argv)
     test::useTemporaryHome();
 
     ::testing::InitGoogleTest (&argc, argv);
-    ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+    ::testing::AddGlobalTestEnvironment (new test::JuceEnvironment());
     return RUN_ALL_TESTS();
 }
