@@ -10,7 +10,7 @@ build_packages=(
 )
 test_packages=(
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth x11-utils
     lilv-utils lv2-dev sordi sox jalv jackd2 jack-tools
 )
 

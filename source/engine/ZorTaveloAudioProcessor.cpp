@@ -26,6 +26,7 @@ ZorTaveloAudioProcessor::ZorTaveloAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , bypassScratch (2, currentBlockSize)
 {
+    messageThreadLink->processor = this;
     CrashLog::install();
     installNewEngine (currentSampleRate, currentBlockSize);
 
@@ -46,7 +47,11 @@ ZorTaveloAudioProcessor::ZorTaveloAudioProcessor()
 
 ZorTaveloAudioProcessor::~ZorTaveloAudioProcessor()
 {
-    cancelPendingUpdate();
+    {
+        const juce::ScopedLock sl (messageThreadLink->lock);
+        messageThreadLink->processor = nullptr;
+    }
+
     engine = nullptr;
     ownedEngines.clear();
 }
@@ -102,7 +107,7 @@ void ZorTaveloAudioProcessor::notifyHostOfAllParameters()
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
-void ZorTaveloAudioProcessor::handleAsyncUpdate()
+void ZorTaveloAudioProcessor::completeEngineReplacement()
 {
     if (onEngineRecreated)
         onEngineRecreated();
@@ -145,9 +150,18 @@ void ZorTaveloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     // where it reports the values current then: a report queued here could reach the host after the
     // host's own next change and undo it.
     if (onMessageThread)
+    {
         notifyHostOfAllParameters();
-    else
-        triggerAsyncUpdate();
+        return;
+    }
+
+    juce::MessageManager::callAsync (
+        [link = messageThreadLink]
+        {
+            const juce::ScopedLock sl (link->lock);
+            if (link->processor != nullptr)
+                link->processor->completeEngineReplacement();
+        });
 }
 
 void ZorTaveloAudioProcessor::releaseResources()

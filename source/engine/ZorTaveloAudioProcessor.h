@@ -12,7 +12,7 @@
 
 // The plug-in's processor: adapts the host interface to the EQ engine, keeps the 23 host parameters
 // and the engine bound to each other, and rebuilds the engine when the audio configuration changes.
-class ZorTaveloAudioProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
+class ZorTaveloAudioProcessor : public juce::AudioProcessor
 {
 public:
     class ZorParameter;
@@ -61,13 +61,24 @@ public:
     std::array<ZorParameter*, ParameterIndex::count> parameters {};
 
 private:
-    void handleAsyncUpdate() override;
+    // Rebinds the editor, frees replaced engines and tells the host of every parameter: on the message
+    // thread, after an engine replacement.
+    void completeEngineReplacement();
     void installNewEngine (double sampleRate, int maximumBlockSize);
     void bindEngineToParameters (EQEngine& newEngine);
     void releaseRetiredEngines();
     void notifyHostOfAllParameters();
 
+    // Lets work posted to the message thread find out whether the processor still exists; the
+    // destructor waits for such work that is running.
+    struct MessageThreadLink
+    {
+        juce::CriticalSection lock;
+        ZorTaveloAudioProcessor* processor = nullptr;
+    };
+
     std::atomic<EQEngine*> engine { nullptr };
+    const std::shared_ptr<MessageThreadLink> messageThreadLink = std::make_shared<MessageThreadLink>();
 
     // The current engine last; earlier ones wait here until the editor has let go of them.
     std::vector<std::unique_ptr<EQEngine>> ownedEngines;

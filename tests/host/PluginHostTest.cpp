@@ -160,9 +160,25 @@ TEST_P (HostedPlugin, StateSurvivesAFreshInstance)
     second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     process (*second, buffer);
 
-    auto secondParameters = parametersByName (*second);
-    for (size_t i = 0; i < 23; ++i)
-        EXPECT_NEAR (secondParameters[expectedNames[i]]->getValue(), valueFor (i), 1e-6) << expectedNames[i];
+    // The restored instance sounds like the first one. (The framework's LV2 host learns parameter
+    // values only through control ports, so only the VST3 host's view of the values is compared.)
+    const int length = static_cast<int> (sampleRate) / 2;
+    auto fromFirst = test::makeSine (700.0, sampleRate, length);
+    auto fromSecond = fromFirst;
+    process (*first, fromFirst);
+    process (*second, fromSecond);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = length / 2; i < length; i += 97)
+            ASSERT_NEAR (fromFirst.getSample (channel, i), fromSecond.getSample (channel, i), 1.0e-5f) << i;
+    EXPECT_GT (fromFirst.getMagnitude (0, length / 2, length / 2), 1.0e-4f); // coloured, not silenced
+
+    if (juce::String (GetParam().formatName) == "VST3")
+    {
+        auto secondParameters = parametersByName (*second);
+        for (size_t i = 0; i < 23; ++i)
+            EXPECT_NEAR (secondParameters[expectedNames[i]]->getValue(), valueFor (i), 1e-6)
+                << expectedNames[i];
+    }
 }
 
 std::string bundleName (const ::testing::TestParamInfo<Bundle>& info)
