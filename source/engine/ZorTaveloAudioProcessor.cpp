@@ -3,6 +3,7 @@
 #include "ParameterConversion.h"
 #include "StateDocument.h"
 #include "ZorParameter.h"
+#include "editor/ZorTaveloAudioProcessorEditor.h"
 #include "screens/CrashLog.h"
 
 #include <cfloat>
@@ -220,7 +221,7 @@ bool ZorTaveloAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* ZorTaveloAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ZorTaveloAudioProcessorEditor (*this);
 }
 
 bool ZorTaveloAudioProcessor::hasEditor() const

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "engine/EQSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+class EQEngine;
+
+// The interactive top layer of the EQ display: the combined response of the engine's filters as a
+// smooth curve, a dot per parametric band, a ring and an information bubble for the band under the
+// mouse and guide lines that follow the mouse. Dragging a dot moves the band, the wheel over a dot
+// changes its Q, a double click resets it and a right click opens its menu (solo, shelf or peak).
+//
+// Its 40 ms timer drives the whole display: it has the analyzer compute a ready frame and repaints,
+// which repaints the analyzer and the grid underneath.
+class EQCurveEditor : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int numBands = 4;
+    static constexpr int responseSize = 600;
+
+    // The displayed state of a band and the pixel position of its dot.
+    struct BandDot
+    {
+        float frequency; // Hz
+        float gain;      // dB
+        float q;
+        int x;
+        int y;
+    };
+
+    EQCurveEditor (int height, EQEngine* engineToShow);
+
+    // The engine may be replaced at any time, or be null for a while; a new engine's curve is
+    // recomputed at the next paint even when its settings equal the last ones.
+    void setEngine (EQEngine* newEngine);
+
+    // Called while a dot is dragged (activate true) and on a double-click reset (activate false).
+    std::function<void (int band, float frequency, float gain, bool activate)> onBandMoved;
+    std::function<void (int band, float q)> onBandQChanged;
+
+    bool showGuides = true;
+    bool showBandInfo = true;
+
+    // The right-click menu of a band, and what choosing one of its items does.
+    juce::PopupMenu buildBandMenu (int band);
+    void applyBandMenuResult (int band, int result);
+
+    int getHoveredBand() const noexcept { return hoveredBand; }
+    const BandDot& getDot (int band) const { return dots[static_cast<size_t> (band)]; }
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+
+private:
+    void timerCallback() override;
+
+    void updateDots();
+    void updateResponse();
+    void updateCurve();
+    int findBandAt (juce::Point<int> point) const;
+    void showBandMenu (int band, const juce::MouseEvent& e);
+
+    void drawDots (juce::Graphics& g) const;
+    void drawBandInfo (juce::Graphics& g);
+    void drawGuides (juce::Graphics& g) const;
+
+    EQEngine* engine = nullptr;
+    EQSettings snapshot = defaultSettings;
+    juce::Path rawCurve;
+    juce::Path curve;
+    int draggedBand = -1;
+    int hoveredBand = -1;
+    juce::Point<int> mousePoint;
+    juce::Point<int> bubbleLimit;
+    juce::Rectangle<float> bubble { 0.0f, 0.0f, 128.0f, 60.0f };
+    float bubbleAlpha = 0.8f;
+    bool dirty = true;
+    std::array<BandDot, numBands> dots {};
+
+    juce::LookAndFeel_V4 menuLookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQCurveEditor)
+};

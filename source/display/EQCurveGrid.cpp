@@ -1,0 +1,88 @@
+#include "EQCurveGrid.h"
+
+#include "DisplayAxes.h"
+
+namespace
+{
+const juce::Colour topColour { 0xff206084 };
+const juce::Colour bottomColour { 0xff2c0a48 };
+const juce::Colour inkColour { 0x70f0f0ff };
+constexpr float labelFontHeight = 10.0f;
+constexpr int tickLength = 5;
+} // namespace
+
+EQCurveGrid::EQCurveGrid()
+{
+    setBufferedToImage (true);
+}
+
+void EQCurveGrid::setImage (juce::Image newImage)
+{
+    image = std::move (newImage);
+    repaint();
+}
+
+void EQCurveGrid::renderGrid()
+{
+    if (! image.isValid())
+        return;
+
+    juce::Graphics g (image);
+    const int w = getWidth();
+    const int h = getHeight();
+    const auto width = static_cast<float> (w);
+    const auto height = static_cast<float> (h);
+
+    g.setGradientFill (juce::ColourGradient (topColour, 0.0f, 0.0f, bottomColour, 0.0f, height, false));
+    g.fillRect (0, 0, w, h);
+
+    g.setColour (inkColour);
+    g.setFont (juce::Font (labelFontHeight));
+
+    // Octaves of 440 Hz, labelled at the top edge.
+    float frequency = 27.5f;
+    for (int line = 0; line < 10; ++line, frequency *= 2.0f)
+    {
+        const auto x = static_cast<int> (DisplayAxes::frequencyToX (frequency, width));
+        g.drawLine (static_cast<float> (x), 0.0f, static_cast<float> (x), height - 1.0f, 1.0f);
+        g.drawText (juce::String::formatted ("%.0f Hz", static_cast<double> (frequency)), x + 1, 0, 100, 12,
+                    juce::Justification::topLeft, true);
+    }
+
+    // The edges (+-24 dB, 0 and -72 dB) carry neither tick nor label; 0 dB gets the centre line.
+    juce::Path ticks;
+
+    for (int gain = 23; gain >= -23; --gain)
+    {
+        const float y = DisplayAxes::gainToY (static_cast<float> (gain), height);
+        ticks.addLineSegment ({ 0.0f, y, static_cast<float> (tickLength), y }, 1.0f);
+
+        if (gain == 0)
+            g.drawLine (0.0f, static_cast<float> (h / 2), width, static_cast<float> (h / 2), 1.0f);
+        else if (gain % 4 == 0)
+            g.drawText (juce::String::formatted ("%+d", gain), 10, static_cast<int> (y - 5.0f), 100, 12,
+                        juce::Justification::topLeft, true);
+    }
+
+    for (int level = -1; level >= -71; --level)
+    {
+        const float y = DisplayAxes::levelToY (static_cast<float> (level), height);
+        ticks.addLineSegment ({ width - static_cast<float> (tickLength), y, width, y }, 1.0f);
+
+        if (level % 4 == 0)
+            g.drawText (juce::String::formatted ("%+d", level), w - 50, static_cast<int> (y - 5.0f), 40, 12,
+                        juce::Justification::topRight, true);
+    }
+
+    g.fillPath (ticks);
+
+    // The gradient covers the whole grid: nothing behind it needs painting.
+    setOpaque (true);
+    repaint();
+}
+
+void EQCurveGrid::paint (juce::Graphics& g)
+{
+    if (image.isValid() && ! g.getClipBounds().isEmpty())
+        g.drawImageAt (image, 0, 0, false);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "MetalKnob.h"
+#include "SquareButton.h"
+#include "engine/EQEngine.h"
+#include "vuMeter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+// The lower panel of the main screen: every knob and switch of the equalizer, the level and phase
+// meters with their readouts, the preamp selector, Freeze, the analyzer's PRE/POST switch, SETTINGS,
+// HELP and the logos. Controls write straight into the engine through its setters; a 40 ms timer
+// follows the engine's settings record (host automation, loaded states, drags on the curve) and feeds
+// the meters.
+class EQKnobPanel : public juce::Component, private juce::Timer
+{
+public:
+    EQKnobPanel (int width, int height, EQEngine* e);
+    ~EQKnobPanel() override;
+
+    // Sets every control from a settings record without running the controls' change handlers, so a
+    // record taken earlier can never be written back over newer values in the engine.
+    void updateControls (const EQSettings& s);
+
+    void mouseUp (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::function<void()> onSettings, onHelp, onAbout;
+    EQEngine* engine = nullptr;
+
+    struct BandControls
+    {
+        std::unique_ptr<MetalKnob> gainKnob, frequencyKnob, qKnob;
+        std::unique_ptr<SquareButton> activeButton;
+    };
+
+    BandControls bands[EQEngine::numBands];
+    std::unique_ptr<MetalKnob> hiPassKnob, loPassKnob, outLevelKnob;
+    std::unique_ptr<SquareButton> masterButton, freezeButton, fftButton, settingsButton, helpButton;
+    std::unique_ptr<vuMeter> inputMeterL, inputMeterR, outputMeterL, outputMeterR, phaseMeter;
+    std::unique_ptr<juce::ComboBox> preampSelector;
+    juce::LookAndFeel_V4 selectorLookAndFeel;
+    juce::Label inputLabel, outputLabel, phaseLabel, inputReadoutL, inputReadoutR, outputReadoutL,
+        outputReadoutR, phaseReadout, preampLabel;
+
+    bool frozen = false;
+    int tickCount = 0;
+    EQSettings snapshot = defaultSettings;
+
+    static constexpr juce::uint32 lightBlue = 0xff9ecbe8;
+    static constexpr juce::uint32 grey = 0xff808080;
+
+private:
+    void timerCallback() override;
+
+    std::unique_ptr<MetalKnob> makeKnob (const juce::String& name, const juce::String& caption,
+                                         juce::uint32 colour, juce::Rectangle<int> bounds);
+    std::unique_ptr<vuMeter> makeMeter (int green, int yellow, int red, juce::Rectangle<int> bounds);
+    void addLabel (juce::Label& label, const juce::String& text, juce::Rectangle<int> bounds,
+                   juce::Font font);
+    void updateNeutralCaptions();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQKnobPanel)
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The program's button: a flat rectangle with slightly rounded corners, a centred caption and an
+// optional icon. A toggle button flips its own state at every release and shows each state in its own
+// colours and caption; a push button always stays on and shows a hand cursor. It acts on mouse release
+// only, through onMouseUp; the framework button's click machinery (onClick, toggle state) is not used.
+class SquareButton : public juce::Button
+{
+public:
+    // pushMode: 1 = push button, 0 = toggle button. The caption is also the button's name and serves both
+    // states; the state starts on.
+    SquareButton (const juce::String& caption, int pushMode);
+    ~SquareButton() override;
+
+    // Sets the state from outside (e.g. from the engine's values) without running onMouseUp.
+    void setState (int value);
+
+    // 1 makes it a push button with a hand cursor; 0 makes it a toggle and leaves the cursor alone.
+    void setPushMode (int value);
+
+    // An empty on text means the off text serves both states.
+    void setTexts (const juce::String& off, const juce::String& on);
+
+    // Every release that ends a press on an enabled button counts, wherever the pointer is by then.
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    std::function<void (const juce::MouseEvent&)> onMouseUp; // run after the state has flipped
+    int pushMode = 0;
+    int state = 1;    // non-zero = on
+    juce::Image icon; // drawn unscaled, centred horizontally, at the top, when valid
+    juce::String onText;
+    juce::String offText;
+
+protected:
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                      bool shouldDrawButtonAsDown) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SquareButton)
+};

@@ -1,0 +1,279 @@
+#include "TaveloUI2.h"
+
+#include "engine/ParameterConversion.h"
+#include "engine/ParameterTable.h"
+#include "screens/MakerSite.h"
+
+namespace
+{
+constexpr int screenWidth = 800;
+constexpr int screenHeight = 580;
+constexpr int fadeMs = 250;
+constexpr int openGLDelayMs = 500;
+} // namespace
+
+TaveloUI2::TaveloUI2 (EQEngine* e)
+{
+    setSize (screenWidth, screenHeight);
+
+    grid = std::make_unique<EQCurveGrid>();
+    grid->setSize (screenWidth, displayHeight);
+    grid->setImage (juce::Image (juce::Image::ARGB, screenWidth, displayHeight, true));
+    grid->renderGrid();
+    addAndMakeVisible (*grid);
+
+    knobPanel = std::make_unique<EQKnobPanel> (screenWidth, panelHeight, e);
+    knobPanel->setBounds (0, displayHeight, screenWidth, panelHeight);
+
+    curveEditor = std::make_unique<EQCurveEditor> (displayHeight, e);
+    curveEditor->onBandMoved = [this] (int band, float frequency, float gainDb, bool activate)
+    { handleBandMoved (band, frequency, gainDb, activate); };
+    curveEditor->onBandQChanged = [this] (int band, float q)
+    {
+        if (engine != nullptr)
+            engine->setBandQ (band, q);
+    };
+
+    attachEngine (e);
+
+    settingsPanel = std::make_unique<ZorSettings>();
+    settingsPanel->buildPanel();
+    settingsPanel->setBounds (0, 0, settingsPanel->getWidth(), settingsPanel->getHeight());
+    settingsPanel->onSettingChanged = [this] (juce::String id, int value) { applySetting (id, value); };
+    addChildComponent (*settingsPanel);
+    knobPanel->onSettings = [this] { openPanel(); };
+
+    applyAllSettings();
+
+    helpScreen = std::make_unique<ZorInlineHelp>();
+    helpScreen->setBounds (0, 0, screenWidth, screenHeight);
+    addChildComponent (*helpScreen);
+    knobPanel->onHelp = [this] { showHelp(); };
+
+    aboutScreen = std::make_unique<ZorAnimatedAboutScreen>();
+    aboutScreen->setBounds (0, 0, screenWidth, screenHeight);
+    addChildComponent (*aboutScreen);
+    knobPanel->onAbout = [this] { showAbout(); };
+}
+
+TaveloUI2::~TaveloUI2()
+{
+    openGLContext.detach();
+}
+
+void TaveloUI2::attachEngine (EQEngine* e)
+{
+    engine = e;
+    curveEditor->setEngine (e);
+    knobPanel->engine = e;
+
+    if (e == nullptr)
+        return;
+
+    auto& analyzer = *e->analyzer;
+    analyzer.fillColour = juce::Colours::steelblue.brighter (0.4f).withAlpha (static_cast<juce::uint8> (128));
+    analyzer.lineColour = juce::Colour (0xffd3d3d3);
+    analyzer.setBounds (0, 0, getWidth(), displayHeight);
+
+    removeChildComponent (knobPanel.get());
+    removeChildComponent (curveEditor.get());
+    addAndMakeVisible (analyzer);
+    addAndMakeVisible (*knobPanel);
+    addAndMakeVisible (*curveEditor);
+
+    const EQSettings current = e->settings;
+    knobPanel->updateControls (current);
+}
+
+void TaveloUI2::getWindowSize (int& width, int& height)
+{
+    const auto size =
+        settingsPanel->getWindowSizeFor (settingsPanel->getStoredValue ("win_size").toString().getIntValue());
+    width = size.getWidth();
+    height = size.getHeight();
+}
+
+void TaveloUI2::paint (juce::Graphics& g)
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+
+    g.fillAll (juce::Colour (0xff000000));
+    g.setColour (juce::Colour (0xffd0d0d0));
+    g.drawLine (0.0f, h - 20.0f, w, h - 20.0f, 1.0f);
+    g.setFont (16.0f);
+    g.drawText (title, juce::Rectangle<float> (5.0f, h - 20.0f, w - 10.0f, 20.0f),
+                juce::Justification::centredLeft, true);
+}
+
+void TaveloUI2::resized() {}
+
+//==============================================================================
+void TaveloUI2::report (int parameterIndex)
+{
+    if (engine->notifyParameterChanges && engine->parameterListener)
+        engine->parameterListener (parameterIndex, engine->getParameterNormalised (parameterIndex));
+}
+
+void TaveloUI2::handleBandMoved (int band, float frequency, float gainDb, bool activate)
+{
+    if (engine == nullptr || band < 0 || band >= EQEngine::numBands)
+        return;
+
+    if (! engine->settings.masterActive)
+    {
+        engine->masterActive = true;
+        engine->settings.masterActive = true;
+        if (engine->notifyParameterChanges && engine->parameterListener)
+            engine->parameterListener (ParameterIndex::masterActive, 1.0f);
+    }
+
+    // Plain stores; the reports below come back through the host parameters and recompute the band.
+    auto& filter = engine->bands[band];
+    filter.active = activate;
+    filter.frequency = frequency;
+    filter.gain = ParameterConversion::amplitudeFromDecibels (gainDb);
+
+    auto& settings = engine->settings.bands[band];
+    settings.frequency = frequency;
+    settings.gain = gainDb;
+    settings.active = activate;
+
+    report (ParameterIndex::firstBandGain + band);
+    report (ParameterIndex::firstBandFrequency + band);
+    report (ParameterIndex::firstBandActive + band);
+}
+
+//==============================================================================
+void TaveloUI2::applySetting (juce::String id, int value)
+{
+    const bool on = value > 0;
+    auto* analyzer = engine != nullptr ? engine->analyzer.get() : nullptr;
+
+    if (id == "show_fft")
+    {
+        if (engine != nullptr)
+        {
+            engine->analyzerOn = on;
+            if (! on)
+                analyzer->clear();
+        }
+    }
+    else if (id == "fill_fft")
+    {
+        if (analyzer != nullptr)
+            analyzer->filled = on;
+    }
+    else if (id == "rounded")
+    {
+        if (analyzer != nullptr)
+            analyzer->rounded = on;
+    }
+    else if (id == "show_peak")
+    {
+        for (auto* meter :
+             { knobPanel->inputMeterL.get(), knobPanel->inputMeterR.get(), knobPanel->outputMeterL.get(),
+               knobPanel->outputMeterR.get(), knobPanel->phaseMeter.get() })
+            meter->showPeak = on;
+        if (analyzer != nullptr)
+            analyzer->showPeak = on;
+    }
+    else if (id == "peak_time")
+    {
+        const int seconds = static_cast<int> (settingsPanel->getChoiceValue (id, value));
+        const int frames = 25 * (seconds > 0 ? juce::jmin (seconds, 10) : 1);
+        for (auto* meter :
+             { knobPanel->inputMeterL.get(), knobPanel->inputMeterR.get(), knobPanel->outputMeterL.get(),
+               knobPanel->outputMeterR.get(), knobPanel->phaseMeter.get() })
+            meter->holdFrames = frames;
+        if (analyzer != nullptr)
+            analyzer->holdFrames = frames;
+    }
+    else if (id == "meters_time")
+    {
+        if (engine != nullptr)
+            engine->setMeterReleaseTime (
+                static_cast<float> (static_cast<int> (settingsPanel->getChoiceValue (id, value))));
+    }
+    else if (id == "band_info")
+    {
+        curveEditor->showBandInfo = on;
+    }
+    else if (id == "show_guides")
+    {
+        curveEditor->showGuides = on;
+    }
+    else if (id == "win_size")
+    {
+        if (auto* parent = getParentComponent())
+        {
+            const auto size = settingsPanel->getWindowSizeFor (value);
+            parent->setSize (size.getWidth(), size.getHeight());
+        }
+    }
+    else if (id == "use_opengl")
+    {
+        requestOpenGL (on);
+    }
+    else if (id == "btn_chkupd")
+    {
+        if (value < 0 && onCheckUpdates)
+            onCheckUpdates();
+    }
+    else if (id == "btn_support")
+    {
+        if (value < 0)
+            juce::URL (MakerSite::supportAddress()).launchInDefaultBrowser();
+    }
+}
+
+void TaveloUI2::applyAllSettings()
+{
+    for (const auto& item : settingsPanel->settingsTree.getChildWithName ("Parameters"))
+        applySetting (item["ID"].toString(), item["Value"].toString().getIntValue());
+}
+
+void TaveloUI2::requestOpenGL (bool on)
+{
+    if (! on)
+    {
+        if (openGLContext.isAttached())
+            openGLContext.detach();
+        return;
+    }
+
+    if (openGLContext.isAttached())
+        return;
+
+    // The screen may be closed, or the setting switched off again, before the delay is over.
+    juce::Timer::callAfterDelay (
+        openGLDelayMs,
+        [safeThis = juce::Component::SafePointer<TaveloUI2> (this)]
+        {
+            if (safeThis == nullptr || ! safeThis->isShowing() || safeThis->openGLContext.isAttached() ||
+                safeThis->settingsPanel->getStoredValue ("use_opengl").toString().getIntValue() <= 0)
+                return;
+
+            if (auto* top = safeThis->getTopLevelComponent())
+                safeThis->openGLContext.attachTo (*top);
+        });
+}
+
+//==============================================================================
+void TaveloUI2::showHelp()
+{
+    helpScreen->history.clear();
+    helpScreen->loadPage ("help_0.htm", false);
+    helpScreen->toFront (true);
+    juce::Desktop::getInstance().getAnimator().fadeIn (helpScreen.get(), fadeMs);
+}
+
+void TaveloUI2::showAbout()
+{
+    aboutScreen->show();
+}
+
+void TaveloUI2::openPanel()
+{
+    settingsPanel->openPanel();
+}

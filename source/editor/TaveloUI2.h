@@ -1,0 +1,61 @@
+#pragma once
+
+#include "EQKnobPanel.h"
+#include "display/EQCurveEditor.h"
+#include "display/EQCurveGrid.h"
+#include "engine/EQEngine.h"
+#include "screens/ZorAnimatedAboutScreen.h"
+#include "screens/ZorInlineHelp.h"
+#include "screens/ZorSettings.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <functional>
+#include <memory>
+
+// The editor's one screen, laid out once at 800 x 580 and scaled as a whole by the editor: the EQ
+// display (grid, the engine's analyzer, curve) above the knob panel, the title strip, and the hidden
+// settings, help and about overlays. It binds its children to the processor's current engine and is
+// the switchboard between them.
+class TaveloUI2 : public juce::Component
+{
+public:
+    explicit TaveloUI2 (EQEngine* e);
+    ~TaveloUI2() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // Binds the screen, the curve editor and the knob panel to e and shows e's analyzer.
+    void attachEngine (EQEngine* e);
+
+    // The editor size for the stored window-size choice.
+    void getWindowSize (int& width, int& height);
+
+    void applySetting (juce::String id, int value);
+    void applyAllSettings();
+
+    void showHelp();
+    void showAbout();
+    void openPanel();
+
+    std::function<void()> onCheckUpdates;
+    EQEngine* engine = nullptr;
+    std::unique_ptr<EQCurveGrid> grid;
+    std::unique_ptr<EQCurveEditor> curveEditor;
+    std::unique_ptr<EQKnobPanel> knobPanel;
+    std::unique_ptr<ZorSettings> settingsPanel;
+    juce::String title { "Zor Tavelo" };
+    std::unique_ptr<ZorAnimatedAboutScreen> aboutScreen;
+    std::unique_ptr<ZorInlineHelp> helpScreen;
+    int displayHeight = 300;
+    int panelHeight = 260;
+    juce::OpenGLContext openGLContext;
+
+private:
+    void handleBandMoved (int band, float frequency, float gainDb, bool activate);
+    void report (int parameterIndex);
+    void requestOpenGL (bool on);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaveloUI2)
+};

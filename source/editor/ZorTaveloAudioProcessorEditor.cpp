@@ -1,0 +1,46 @@
+#include "ZorTaveloAudioProcessorEditor.h"
+
+#include "screens/AsyncCheckUpdate.h"
+
+ZorTaveloAudioProcessorEditor::ZorTaveloAudioProcessorEditor (ZorTaveloAudioProcessor& p)
+    : AudioProcessorEditor (p)
+    , audioProcessor (p)
+{
+    setResizable (true, false);
+    setResizeLimits (639, 463, 1400, 1015);
+    getConstrainer()->setFixedAspectRatio (static_cast<double> (logicalWidth) /
+                                           static_cast<double> (logicalHeight));
+
+    mainScreen = std::make_unique<TaveloUI2> (p.getEngine());
+    addAndMakeVisible (*mainScreen);
+
+    // Runs on the message thread, once the processor has installed a new engine; the engine it
+    // replaces stays alive until this has run.
+    audioProcessor.onEngineRecreated = [this] { mainScreen->attachEngine (audioProcessor.getEngine()); };
+
+    int width = logicalWidth, height = logicalHeight;
+    mainScreen->getWindowSize (width, height);
+    setSize (width, height);
+
+    dialogWindow = std::make_unique<ZorDialogWindow>();
+    addChildComponent (*dialogWindow);
+    mainScreen->onCheckUpdates = [this] { startUpdateCheck (*dialogWindow); };
+}
+
+ZorTaveloAudioProcessorEditor::~ZorTaveloAudioProcessorEditor()
+{
+    audioProcessor.onEngineRecreated = nullptr;
+    dialogWindow.reset();
+    mainScreen.reset();
+}
+
+void ZorTaveloAudioProcessorEditor::paint (juce::Graphics&) {}
+
+void ZorTaveloAudioProcessorEditor::resized()
+{
+    if (mainScreen == nullptr)
+        return;
+
+    const float scale = static_cast<float> (getWidth()) / static_cast<float> (logicalWidth);
+    mainScreen->setTransform (juce::AffineTransform::scale (scale));
+}

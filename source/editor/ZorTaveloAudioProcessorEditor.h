@@ -1,0 +1,32 @@
+#pragma once
+
+#include "TaveloUI2.h"
+#include "engine/ZorTaveloAudioProcessor.h"
+#include "screens/ZorDialogWindow.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// The plug-in's editor. Its whole face is the main screen, laid out at 800 x 580 and shown at any
+// window size through one uniform scale. It keeps the screen bound to the processor's current engine
+// and owns the dialog in which a manual update check reports.
+class ZorTaveloAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit ZorTaveloAudioProcessorEditor (ZorTaveloAudioProcessor& p);
+    ~ZorTaveloAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    static constexpr int logicalWidth = 800;
+    static constexpr int logicalHeight = 580;
+
+    ZorTaveloAudioProcessor& audioProcessor;
+    std::unique_ptr<TaveloUI2> mainScreen;
+    std::unique_ptr<ZorDialogWindow> dialogWindow;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorTaveloAudioProcessorEditor)
+};

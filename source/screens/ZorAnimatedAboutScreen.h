@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+// Full-screen overlay with the product name, credits, version and build date in a translucent box
+// over a moving, colour-graded wave. Moving the mouse right makes the wave faster, moving it up makes
+// it taller; a click anywhere closes the screen. Message thread only.
+class ZorAnimatedAboutScreen : public juce::Component, public juce::Timer
+{
+public:
+    ZorAnimatedAboutScreen();
+    ~ZorAnimatedAboutScreen() override;
+
+    // Rebuilds the text, restarts the wave from its first shape and fades the screen in.
+    void show();
+
+    const juce::String& getAboutText() const noexcept { return aboutText; }
+    const juce::Path& getWave() const noexcept { return wave; }
+    float getSpeed() const noexcept { return speed; }
+    float getAmplitude() const noexcept { return amplitude; }
+
+    // Every 40 ms while shown: advances the wave one step and repaints.
+    void timerCallback() override;
+
+    void paint (juce::Graphics& g) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+private:
+    static constexpr int numPoints = 50;
+
+    juce::String aboutText;
+    juce::Path wave;
+    std::array<float, numPoints> phases {}; // each in -1 .. 1
+    float speed = 3.0f;                     // phase advance per tick is speed / 50
+    float amplitude = 1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorAnimatedAboutScreen)
+};

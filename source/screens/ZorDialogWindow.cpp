@@ -1,0 +1,133 @@
+#include "ZorDialogWindow.h"
+
+namespace
+{
+constexpr int buttonWidth = 120;
+constexpr int buttonHeight = 30;
+constexpr int fadeMilliseconds = 150;
+constexpr int selfCloseMilliseconds = 2000;
+} // namespace
+
+ZorDialogWindow::ZorDialogWindow()
+    : okButton (std::make_unique<SquareButton> ("OK", 1))
+    , cancelButton (std::make_unique<SquareButton> ("Cancel", 1))
+{
+    setSize (400, 160);
+    addKeyListener (this);
+    setWantsKeyboardFocus (true);
+
+    okButton->onMouseUp = [this] (const juce::MouseEvent&)
+    {
+        close();
+        if (onResult)
+            onResult (true);
+    };
+    addAndMakeVisible (*okButton);
+
+    cancelButton->onMouseUp = [this] (const juce::MouseEvent&)
+    {
+        close();
+        if (onResult)
+            onResult (false);
+    };
+    cancelButton->setBounds (getWidth() - 160, getHeight() - 40, buttonWidth, buttonHeight);
+    addChildComponent (*cancelButton);
+}
+
+ZorDialogWindow::~ZorDialogWindow()
+{
+    removeKeyListener (this);
+}
+
+void ZorDialogWindow::show (int mode, const juce::String& newTitle, const juce::String& newMessage)
+{
+    title = newTitle;
+    message = newMessage;
+    backgroundColour = juce::Colour (0xFA202020);
+    ++showCount;
+
+    placeButtons (mode);
+
+    if (mode == 1)
+    {
+        // Closes only the showing that asked for it: a later show keeps its own mode and time.
+        juce::Timer::callAfterDelay (
+            selfCloseMilliseconds,
+            [safeThis = juce::Component::SafePointer<ZorDialogWindow> (this), count = showCount]
+            {
+                if (safeThis != nullptr && safeThis->showCount == count)
+                    safeThis->close();
+            });
+    }
+
+    repaint();
+    centreWithSize (getWidth(), getHeight());
+    juce::Desktop::getInstance().getAnimator().fadeIn (this, fadeMilliseconds);
+    toFront (true);
+}
+
+void ZorDialogWindow::placeButtons (int mode)
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    if (mode >= 0 && mode <= 2)
+    {
+        okButton->setBounds ((w - buttonWidth) / 2, h - 40, buttonWidth, buttonHeight);
+        cancelButton->setVisible (false);
+    }
+    else if (mode == 3)
+    {
+        okButton->setBounds (40, h - 40, buttonWidth, buttonHeight);
+        cancelButton->setBounds (w - 160, h - 40, buttonWidth, buttonHeight);
+        cancelButton->setVisible (true);
+    }
+}
+
+void ZorDialogWindow::close()
+{
+    if (isShowing())
+        juce::Desktop::getInstance().getAnimator().animateComponent (this, getBounds(), 0.0f,
+                                                                     fadeMilliseconds, true, 1.0, 1.0);
+    setVisible (false);
+}
+
+void ZorDialogWindow::paint (juce::Graphics& g)
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    g.setColour (backgroundColour);
+    g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 5.0f);
+
+    g.setColour (juce::Colour (0xFFA0A0A0));
+    g.fillRoundedRectangle (2.0f, 2.0f, (float) w - 4.0f, 30.0f, 5.0f);
+
+    g.setColour (juce::Colour (0xFFFAFAFA));
+    g.setFont (22.0f);
+    g.drawText (title, 6, 4, w - 12, 30, juce::Justification::centredLeft, true);
+    // Ten pixels from either side, so that the ellipsis of a long message stays inside the window.
+    g.setFont (16.0f);
+    g.drawText (message, 10, 40, w - 20, 80, juce::Justification::centredLeft, true);
+}
+
+void ZorDialogWindow::mouseDown (const juce::MouseEvent& e)
+{
+    e.eventComponent->toFront (true);
+    dragger.startDraggingComponent (this, e);
+}
+
+void ZorDialogWindow::mouseDrag (const juce::MouseEvent& e)
+{
+    dragger.dragComponent (this, e, nullptr);
+}
+
+bool ZorDialogWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const auto modifiers = key.getModifiers();
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! modifiers.isShiftDown() &&
+        ! modifiers.isCtrlDown() && ! modifiers.isAltDown())
+        close();
+
+    return false;
+}

@@ -1,0 +1,369 @@
+#include "display/DisplayTestHelpers.h"
+#include "editor/ZorTaveloAudioProcessorEditor.h"
+#include "engine/ZorParameter.h"
+#include "support/ComponentRendering.h"
+#include "support/SignalHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+// An editor opened the way a host opens it, closed the way a host closes it.
+struct OpenEditor
+{
+    explicit OpenEditor (ZorTaveloAudioProcessor& p)
+        : processor (p)
+        , editor (dynamic_cast<ZorTaveloAudioProcessorEditor*> (p.createEditor()))
+    {
+    }
+
+    ~OpenEditor()
+    {
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    ZorTaveloAudioProcessor& processor;
+    std::unique_ptr<ZorTaveloAudioProcessorEditor> editor;
+};
+
+template <typename ComponentType = juce::Component>
+ComponentType* findByName (juce::Component& root, const juce::String& name)
+{
+    if (root.getName() == name)
+        return dynamic_cast<ComponentType*> (&root);
+    for (auto* child : root.getChildren())
+        if (auto* found = findByName<ComponentType> (*child, name))
+            return found;
+    return nullptr;
+}
+
+TEST (MainScreen, ChildrenBoundsAndZOrder)
+{
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& screen = *open.editor->mainScreen;
+
+    struct Expected
+    {
+        juce::Component* child;
+        juce::Rectangle<int> bounds;
+        bool visible;
+    };
+    const Expected expected[] = {
+        { screen.grid.get(), { 0, 0, 800, 300 }, true },
+        { processor.getEngine()->analyzer.get(), { 0, 0, 800, 300 }, true },
+        { screen.knobPanel.get(), { 0, 300, 800, 260 }, true },
+        { screen.curveEditor.get(), { 0, 0, 800, 300 }, true },
+        { screen.settingsPanel.get(), { 0, 0, 800, 580 }, false },
+        { screen.helpScreen.get(), { 0, 0, 800, 580 }, false },
+        { screen.aboutScreen.get(), { 0, 0, 800, 580 }, false },
+    };
+
+    ASSERT_EQ (screen.getNumChildComponents(), 7);
+    for (int i = 0; i < 7; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (screen.getChildComponent (i), expected[i].child);
+        EXPECT_EQ (expected[i].child->getBounds(), expected[i].bounds);
+        EXPECT_EQ (expected[i].child->isVisible(), expected[i].visible);
+    }
+    EXPECT_EQ (screen.getBounds(), juce::Rectangle<int> (0, 0, 800, 580));
+}
+
+TEST (KnobPanel, ControlsSitAtTheirPlacesAtEveryScale)
+{
+    struct Control
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+    };
+    const Control controls[] = {
+        { "knFrequency_b1", { 95, 5, 70, 70 } }, { "knGain_b2", { 180, 75, 70, 70 } },
+        { "knQ_b4", { 350, 150, 70, 70 } },      { "knHiPass", { 5, 5, 70, 70 } },
+        { "knLoPass", { 435, 5, 70, 70 } },      { "knOutLevel", { 605, 150, 70, 70 } },
+        { "IRselector", { 690, 225, 100, 30 } }, { "Active", { 610, 225, 60, 30 } },
+        { "SETTINGS", { 735, 5, 60, 20 } },      { "HELP", { 670, 5, 60, 20 } },
+    };
+
+    for (const int sizeIndex : { 0, 2, 5 })
+    {
+        ZorTaveloAudioProcessor processor;
+        OpenEditor open (processor);
+        auto& editor = *open.editor;
+        editor.mainScreen->applySetting ("win_size", sizeIndex);
+        const float scale = sizeIndex == 0 ? 0.8f : (sizeIndex == 2 ? 1.0f : 1.5f);
+        EXPECT_EQ (editor.getWidth(), static_cast<int> (800 * scale));
+        EXPECT_EQ (editor.getHeight(), static_cast<int> (580 * scale));
+
+        auto& panel = *editor.mainScreen->knobPanel;
+        for (const auto& control : controls)
+        {
+            SCOPED_TRACE (control.name);
+            auto* component = findByName (panel, control.name);
+            ASSERT_NE (component, nullptr);
+            EXPECT_EQ (component->getBounds(), control.bounds);
+
+            const auto inEditor = editor.getLocalArea (component, component->getLocalBounds().toFloat());
+            const auto logical = control.bounds.toFloat().translated (0.0f, 300.0f);
+            EXPECT_NEAR (inEditor.getX(), logical.getX() * scale, 0.01f);
+            EXPECT_NEAR (inEditor.getWidth(), logical.getWidth() * scale, 0.01f);
+        }
+
+        auto& band2 = panel.bands[1];
+        EXPECT_EQ (band2.activeButton->getBounds(), juce::Rectangle<int> (180, 225, 70, 30));
+        EXPECT_EQ (panel.inputMeterL->getBounds(), juce::Rectangle<int> (10, 95, 28, 140));
+        EXPECT_EQ (panel.phaseMeter->getBounds(), juce::Rectangle<int> (525, 95, 60, 140));
+        EXPECT_EQ (panel.phaseReadout.getBounds(), juce::Rectangle<int> (520, 75, 60, 20));
+        EXPECT_EQ (panel.preampLabel.getBounds(), juce::Rectangle<int> (690, 195, 100, 30));
+    }
+}
+
+TEST (KnobPanel, KnobRangesSkewsAndCaptions)
+{
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& panel = *open.editor->mainScreen->knobPanel;
+
+    auto& frequency = *panel.bands[0].frequencyKnob;
+    EXPECT_EQ (frequency.getMinimum(), 20.0);
+    EXPECT_EQ (frequency.getMaximum(), 20000.0);
+    EXPECT_DOUBLE_EQ (frequency.getSkewFactor(), 0.4);
+    EXPECT_EQ (frequency.getTextFromValue (1234.4), "1234 Hz");
+    EXPECT_EQ (frequency.getDoubleClickReturnValue(), 120.0);
+    EXPECT_EQ (panel.bands[3].frequencyKnob->getDoubleClickReturnValue(), 8500.0);
+
+    auto& q = *panel.bands[2].qKnob;
+    EXPECT_NEAR (q.proportionOfLengthToValue (0.5), 1.0, 1.0e-9);
+    EXPECT_EQ (q.getTextFromValue (1.0), "1.00");
+    EXPECT_EQ (panel.bands[1].gainKnob->getTextFromValue (-3.0), "-3.0 dB");
+    EXPECT_EQ (panel.bands[1].gainKnob->getInterval(), 0.1);
+    EXPECT_EQ (panel.bands[1].gainKnob->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+
+    // Default types on the band buttons.
+    EXPECT_EQ (panel.bands[0].activeButton->offText, "Lo-Shelf");
+    EXPECT_EQ (panel.bands[1].activeButton->offText, "Peak");
+    EXPECT_EQ (panel.bands[3].activeButton->onText, "Hi-Shelf");
+    EXPECT_EQ (panel.fftButton->offText, "FFT\nPOST");
+    EXPECT_EQ (panel.fftButton->state, 0);
+    EXPECT_EQ (panel.freezeButton->state, 0);
+
+    struct Caption
+    {
+        MetalKnob* knob;
+        double value;
+        juce::uint32 colour;
+    };
+    const Caption captions[] = {
+        { panel.hiPassKnob.get(), 20.0, EQKnobPanel::grey },
+        { panel.hiPassKnob.get(), 21.0, EQKnobPanel::lightBlue },
+        { panel.loPassKnob.get(), 20000.0, EQKnobPanel::grey },
+        { panel.loPassKnob.get(), 19999.0, EQKnobPanel::lightBlue },
+        { panel.outLevelKnob.get(), 0.0, EQKnobPanel::grey },
+        { panel.outLevelKnob.get(), 0.1, EQKnobPanel::lightBlue },
+        { panel.outLevelKnob.get(), -0.1, EQKnobPanel::lightBlue },
+    };
+    for (const auto& caption : captions)
+    {
+        caption.knob->setValue (caption.value, juce::sendNotificationSync);
+        auto* lookAndFeel = dynamic_cast<MetalKnob::MyKnobLF*> (&caption.knob->getLookAndFeel());
+        ASSERT_NE (lookAndFeel, nullptr);
+        EXPECT_EQ (lookAndFeel->labelColour, juce::Colour (caption.colour))
+            << caption.knob->getName() << caption.value;
+    }
+}
+
+TEST (KnobPanel, FollowsHostAutomationAndFreezeStopsOnlyTheMeters)
+{
+    ZorTaveloAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    OpenEditor open (processor);
+    auto& panel = *open.editor->mainScreen->knobPanel;
+
+    processor.parameters[7]->setValue ((6.0f + 24.0f) / 48.0f); // band 2 gain from the host
+    processor.parameters[22]->setValue (3.0f / 8.0f);
+    test::pumpMessages (90); // two timer ticks
+    EXPECT_NEAR (panel.bands[1].gainKnob->getValue(), 6.0, 1.0e-6);
+    EXPECT_EQ (panel.preampSelector->getSelectedId(), 4);
+
+    auto loud = test::makeSine (1000.0, 48000.0, 4800);
+    test::processInBlocks (processor, loud, 512);
+    test::pumpMessages (90);
+    EXPECT_GT (panel.inputMeterL->level, 0.5f);
+
+    panel.freezeButton->mouseUp (test::mouseEvent (*panel.freezeButton, { 5, 5 }));
+    EXPECT_TRUE (panel.frozen);
+    EXPECT_TRUE (processor.getEngine()->analyzer->frozen);
+
+    const float frozenLevel = panel.inputMeterL->level;
+    juce::AudioBuffer<float> silence (2, 48000);
+    silence.clear();
+    test::processInBlocks (processor, silence, 512);
+    processor.parameters[7]->setValue (0.25f);
+    test::pumpMessages (90);
+    EXPECT_EQ (panel.inputMeterL->level, frozenLevel);
+    EXPECT_NEAR (panel.bands[1].gainKnob->getValue(), -12.0, 1.0e-6);
+}
+
+TEST (KnobPanel, AClickOnTheLogosOpensTheAboutScreen)
+{
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& panel = *open.editor->mainScreen->knobPanel;
+    int opened = 0;
+    panel.onAbout = [&] { ++opened; };
+
+    auto clickAt = [&] (int x, int y) { panel.mouseUp (test::mouseEvent (panel, { x, y })); };
+
+    clickAt (700, 100);
+    clickAt (700, 135);
+    clickAt (619, 100);
+    clickAt (620, 40);
+    EXPECT_EQ (opened, 2);
+}
+
+TEST (KnobPanel, ControlsWriteToTheEngineButNeverAnEmptySelection)
+{
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& panel = *open.editor->mainScreen->knobPanel;
+    auto& engine = *processor.getEngine();
+
+    panel.bands[2].qKnob->setValue (4.0, juce::sendNotificationSync);
+    EXPECT_NEAR (engine.settings.bands[2].q, 4.0f, 1.0e-4f);
+
+    panel.preampSelector->setSelectedId (6, juce::sendNotificationSync);
+    EXPECT_EQ (engine.settings.preampType, 5);
+    panel.preampSelector->setSelectedId (0, juce::sendNotificationSync);
+    EXPECT_EQ (engine.settings.preampType, 5);
+}
+
+TEST (Editor, OpensAtTheStoredSizeWithAFixedAspectRatio)
+{
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& editor = *open.editor;
+
+    EXPECT_EQ (editor.getWidth(), 800);
+    EXPECT_EQ (editor.getHeight(), 580);
+    auto* constrainer = editor.getConstrainer();
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 800.0 / 580.0);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 639);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1015);
+
+    editor.setSize (1400, 1015);
+    EXPECT_FLOAT_EQ (editor.mainScreen->getTransform().mat00, 1.75f);
+    EXPECT_FLOAT_EQ (editor.mainScreen->getTransform().mat11, 1.75f);
+    EXPECT_EQ (editor.mainScreen->getBounds(), juce::Rectangle<int> (0, 0, 800, 580));
+    EXPECT_FALSE (editor.dialogWindow->isVisible());
+}
+
+TEST (Editor, OpensAndClosesManyTimesWhileAudioRuns)
+{
+    ZorTaveloAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::atomic<bool> running { true };
+    std::thread audio (
+        [&]
+        {
+            auto buffer = test::makeSine (440.0, 48000.0, 256);
+            juce::MidiBuffer midi;
+            while (running)
+                processor.processBlock (buffer, midi);
+        });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        OpenEditor open (processor);
+        test::pumpMessages (10);
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_FALSE (static_cast<bool> (processor.onEngineRecreated));
+}
+
+// A host may prepare the processor on another thread while the editor's timers read the engine.
+TEST (Editor, SurvivesEngineReplacementFromAnotherThread)
+{
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    std::atomic<bool> running { true };
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; running && i < 200; ++i)
+                processor.prepareToPlay (i % 2 == 0 ? 48000.0 : 44100.0, 128 + (i % 3) * 64);
+            running = false;
+        });
+
+    while (running)
+        test::pumpMessages (5);
+    host.join();
+    test::pumpMessages (50);
+
+    auto& screen = *open.editor->mainScreen;
+    EXPECT_EQ (screen.engine, processor.getEngine());
+    EXPECT_EQ (screen.knobPanel->engine, processor.getEngine());
+    EXPECT_EQ (processor.getEngine()->analyzer->getParentComponent(), &screen);
+}
+
+TEST (Editor, RebindsWhenTheEngineIsReplacedOnTheMessageThread)
+{
+    ZorTaveloAudioProcessor processor;
+    processor.parameters[8]->setValue (0.75f);
+    OpenEditor open (processor);
+    auto& screen = *open.editor->mainScreen;
+
+    processor.prepareToPlay (96000.0, 64);
+    EXPECT_EQ (screen.engine, processor.getEngine());
+
+    // The delayed effects of the rebind never write old values over the restored ones.
+    test::pumpMessages (100);
+    EXPECT_FLOAT_EQ (processor.getEngine()->settings.bands[2].gain, 12.0f);
+    EXPECT_NEAR (screen.knobPanel->bands[2].gainKnob->getValue(), 12.0, 1.0e-6);
+}
+
+TEST (Editor, Screenshots)
+{
+    ZorTaveloAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto& engine = *processor.getEngine();
+    engine.setMasterActive (true);
+    engine.setBandActive (0, true);
+    engine.setBandGain (0, 4.0f);
+    engine.setBandActive (2, true);
+    engine.setBandGain (2, -6.0f);
+    engine.setBandQ (2, 2.5f);
+    engine.setHighPassFrequency (40.0f);
+
+    OpenEditor open (processor);
+    juce::Random random (7);
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> noise (2, 512);
+        for (int i = 0; i < 512; ++i)
+        {
+            const float value = (random.nextFloat() - 0.5f) * 0.4f +
+                                0.3f * std::sin (juce::MathConstants<float>::twoPi * 220.0f *
+                                                 float (block * 512 + i) / 48000.0f);
+            noise.setSample (0, i, value);
+            noise.setSample (1, i, value * 0.8f);
+        }
+        juce::MidiBuffer midi;
+        processor.processBlock (noise, midi);
+        test::pumpMessages (5);
+    }
+    test::pumpMessages (600);
+
+    for (const auto& [sizeIndex, name] :
+         { std::pair { 2, "editor-normal" }, std::pair { 5, "editor-extra-large" } })
+    {
+        open.editor->mainScreen->applySetting ("win_size", sizeIndex);
+        EXPECT_TRUE (test::savePng (test::render (*open.editor), name));
+    }
+}
+} // namespace

@@ -1,0 +1,316 @@
+#include "screens/AsyncCheckUpdate.h"
+#include "screens/ZorDialogWindow.h"
+#include "support/ComponentRendering.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// A minimal HTTP server on 127.0.0.1 and a free port. It answers the n-th request with the n-th
+// scripted reply (the last one repeats); a reply may be held back until release() is called.
+class LocalHttpServer
+{
+public:
+    struct Reply
+    {
+        int status = 200;
+        juce::String body;
+        bool heldBack = false;
+    };
+
+    explicit LocalHttpServer (std::vector<Reply> repliesToSend)
+        : replies (std::move (repliesToSend))
+    {
+        listening = listener.createListener (0, "127.0.0.1");
+        acceptor = std::thread ([this] { acceptConnections(); });
+    }
+
+    ~LocalHttpServer()
+    {
+        stopping = true;
+        release();
+        acceptor.join();
+        for (auto& worker : workers)
+            worker.join();
+        listener.close();
+    }
+
+    bool isListening() const { return listening; }
+    juce::String root() const { return "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/"; }
+
+    void release() { released.signal(); }
+
+    bool waitForRequests (int count, int milliseconds) const
+    {
+        return waitFor ([&] { return requestCount() >= count; }, milliseconds);
+    }
+
+    bool waitForReplies (int count, int milliseconds) const
+    {
+        return waitFor ([&] { return repliesSent.load() >= count; }, milliseconds);
+    }
+
+    // When the last reply began to be sent: the checker cannot have had it earlier.
+    juce::uint32 lastReplyStart() const { return replyStart.load(); }
+
+    juce::StringArray requestLines() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return requests;
+    }
+
+private:
+    template <typename Condition>
+    static bool waitFor (Condition&& condition, int milliseconds)
+    {
+        for (int waited = 0; ! condition(); waited += 5)
+        {
+            if (waited > milliseconds)
+                return false;
+            juce::Thread::sleep (5);
+        }
+        return true;
+    }
+
+    int requestCount() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return requests.size();
+    }
+
+    void acceptConnections()
+    {
+        while (! stopping)
+        {
+            if (listener.waitUntilReady (true, 20) != 1)
+                continue;
+
+            std::shared_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+            if (client != nullptr)
+                workers.emplace_back ([this, client] { serve (*client); });
+        }
+    }
+
+    void serve (juce::StreamingSocket& client)
+    {
+        juce::MemoryBlock request;
+        char buffer[1024];
+        while (! request.toString().contains ("\r\n\r\n") && client.waitUntilReady (true, 2000) == 1)
+        {
+            const auto bytes = client.read (buffer, (int) sizeof (buffer), false);
+            if (bytes <= 0)
+                break;
+            request.append (buffer, (size_t) bytes);
+        }
+
+        Reply reply;
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            requests.add (request.toString().upToFirstOccurrenceOf ("\r\n", false, false));
+            reply = replies[(size_t) juce::jmin (requests.size(), (int) replies.size()) - 1];
+        }
+
+        if (reply.heldBack)
+            released.wait (10000);
+
+        const auto body = reply.body.toStdString();
+        const auto head =
+            "HTTP/1.1 " + juce::String (reply.status) + " Reply\r\nContent-Type: text/plain\r\n" +
+            "Content-Length: " + juce::String ((int) body.size()) + "\r\nConnection: close\r\n\r\n";
+        const auto message = head.toStdString() + body;
+        replyStart = juce::Time::getMillisecondCounter();
+        client.write (message.data(), (int) message.size());
+        client.close();
+        ++repliesSent;
+    }
+
+    const std::vector<Reply> replies;
+    juce::StreamingSocket listener;
+    bool listening = false;
+    std::atomic<bool> stopping { false };
+    std::thread acceptor;
+    std::vector<std::thread> workers; // only the acceptor adds, only the destructor joins
+    mutable std::mutex mutex;
+    juce::StringArray requests;
+    std::atomic<int> repliesSent { 0 };
+    std::atomic<juce::uint32> replyStart { 0 };
+    juce::WaitableEvent released { true };
+};
+
+struct Outcome
+{
+    int calls = 0;
+    int code = -1;
+    juce::String message;
+};
+
+class UpdateCheck : public ::testing::Test
+{
+protected:
+    // Requests to the local server must not go through a proxy the environment may name.
+    void SetUp() override
+    {
+        ::setenv ("no_proxy", "127.0.0.1", 1);
+        ::setenv ("NO_PROXY", "127.0.0.1", 1);
+    }
+
+    static std::unique_ptr<AsyncCheckUpdate> startChecker (const juce::String& root, Outcome& outcome)
+    {
+        auto checker = std::make_unique<AsyncCheckUpdate> (root);
+        checker->onFinished = [&outcome] (int code, juce::String message)
+        {
+            ++outcome.calls;
+            outcome.code = code;
+            outcome.message = message;
+        };
+        checker->startThread();
+        return checker;
+    }
+
+    // Runs the message loop until the outcome arrives or the time is up.
+    static void waitForOutcome (const Outcome& outcome, int milliseconds)
+    {
+        for (int waited = 0; outcome.calls == 0 && waited < milliseconds; waited += 50)
+            test::pumpMessages (50);
+    }
+};
+
+TEST_F (UpdateCheck, ComparesTheReplyWithTheCurrentVersion)
+{
+    struct Case
+    {
+        const char* reply;
+        const char* current;
+        int code;
+        const char* message;
+    };
+    for (const auto& c : {
+             Case { "1.0.1", "1.0.1", 2, "You're up to date.\nVersion: 1.0.1" },
+             Case { "1.0.0", "1.0.1", 2, "You're up to date.\nVersion: 1.0.0" },
+             Case { "1.0.2", "1.0.1", 1, "A new update is available (version: 1.0.2)." },
+             Case { "1.0.10", "1.0.9", 1, "A new update is available (version: 1.0.10)." },
+             Case { "1.0.9", "1.0.10", 2, "You're up to date.\nVersion: 1.0.9" },
+             Case { "2.0", "1.0.1", 1, "A new update is available (version: 2.0)." },
+             Case { "", "1.0.1", 0, "" },
+         })
+    {
+        SCOPED_TRACE (c.reply);
+        int code = -1;
+        juce::String message ("stale");
+        AsyncCheckUpdate::interpretReply (c.reply, c.current, code, message);
+        EXPECT_EQ (code, c.code);
+        EXPECT_EQ (message, c.message);
+    }
+}
+
+TEST_F (UpdateCheck, AsksTheSiteAndReportsHalfASecondAfterTheReply)
+{
+    struct Case
+    {
+        LocalHttpServer::Reply reply;
+        int code;
+        const char* message;
+    };
+    for (const auto& c : {
+             Case { { 200, "1.0.1" }, 2, "You're up to date.\nVersion: 1.0.1" },
+             Case { { 200, "1.0.10" }, 1, "A new update is available (version: 1.0.10)." },
+             Case { { 200, "" }, 0, "" }, Case { { 500, "1.0.2" }, 0, "" }, // an error page is no version
+         })
+    {
+        SCOPED_TRACE (c.reply.body + " " + juce::String (c.reply.status));
+        LocalHttpServer server ({ c.reply });
+        ASSERT_TRUE (server.isListening());
+
+        Outcome outcome;
+        const auto checker = startChecker (server.root(), outcome);
+        ASSERT_TRUE (server.waitForReplies (1, 5000));
+
+        waitForOutcome (outcome, 5000);
+        EXPECT_GE (juce::Time::getMillisecondCounter() - server.lastReplyStart(), 480u);
+        EXPECT_EQ (outcome.calls, 1);
+        EXPECT_EQ (outcome.code, c.code);
+        EXPECT_EQ (outcome.message, c.message);
+        EXPECT_EQ (server.requestLines(), juce::StringArray ("GET /verifyversion.asp?PID=KQX9 HTTP/1.1"));
+    }
+}
+
+TEST_F (UpdateCheck, ServerDownGivesNoAnswer)
+{
+    juce::String root;
+    {
+        LocalHttpServer closedAgain (std::vector<LocalHttpServer::Reply> (1));
+        root = closedAgain.root();
+    }
+
+    Outcome outcome;
+    const auto checker = startChecker (root, outcome);
+    waitForOutcome (outcome, 10000);
+    EXPECT_EQ (outcome.calls, 1);
+    EXPECT_EQ (outcome.code, 0);
+    EXPECT_EQ (outcome.message, "");
+}
+
+TEST_F (UpdateCheck, CheckerDeletedDuringTheRequestReturnsAtOnceAndNeverReports)
+{
+    LocalHttpServer server ({ { 200, "1.0.5", true } });
+    Outcome outcome;
+    auto checker = startChecker (server.root(), outcome);
+    ASSERT_TRUE (server.waitForRequests (1, 5000));
+
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    checker.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 100.0);
+
+    server.release();
+    ASSERT_TRUE (server.waitForReplies (1, 5000));
+    test::pumpMessages (800);
+    EXPECT_EQ (outcome.calls, 0);
+}
+
+TEST_F (UpdateCheck, OfTwoQuickChecksOnlyTheSecondReports)
+{
+    // The first request is still waiting for its reply when the second check replaces it.
+    LocalHttpServer server ({ { 200, "1.0.5", true }, { 200, "1.0.1" } });
+    juce::Component editor;
+    editor.setSize (800, 580);
+    ZorDialogWindow dialog;
+    editor.addChildComponent (dialog);
+
+    startUpdateCheck (dialog, server.root());
+    ASSERT_TRUE (server.waitForRequests (1, 5000));
+    startUpdateCheck (dialog, server.root());
+    ASSERT_TRUE (server.waitForReplies (1, 5000));
+
+    for (int waited = 0; ! dialog.isVisible() && waited < 5000; waited += 50)
+        test::pumpMessages (50);
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getTitle(), "Version check");
+    EXPECT_EQ (dialog.getMessage(), "You're up to date.\nVersion: 1.0.1");
+
+    dialog.close();
+    server.release();
+    ASSERT_TRUE (server.waitForReplies (2, 5000));
+    test::pumpMessages (800);
+    EXPECT_FALSE (dialog.isVisible()) << "the replaced check reported after all";
+}
+
+TEST_F (UpdateCheck, AnswerForADeletedDialogIsDropped)
+{
+    LocalHttpServer server ({ { 200, "1.0.1" } });
+    auto dialog = std::make_unique<ZorDialogWindow>();
+
+    startUpdateCheck (*dialog, server.root());
+    ASSERT_TRUE (server.waitForReplies (1, 5000));
+    dialog.reset();
+
+    // Delivery would reach the deleted dialog here; the sanitizer builds see any such access.
+    test::pumpMessages (1000);
+}
+} // namespace

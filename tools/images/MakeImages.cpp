@@ -1,0 +1,200 @@
+// Draws the images embedded in the plug-in and writes them as PNG files into the folder given as the
+// only argument (resources/ of the source tree):
+//   logo_Zor_150x48.png     the maker's logo, above the product logo on the knob panel
+//   Tavelo_logo_180x48.png  the product logo
+//   snow.png                the 32 x 32 icon of the Freeze button
+// They sit on the panel's dark background; the backgrounds are transparent. The fonts are read from
+// fixed files, so the output does not depend on the fonts installed otherwise.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <iostream>
+
+namespace
+{
+const juce::Colour panel { 0xff2a232d };     // the knob panel's background
+const juce::Colour lightBlue { 0xff9ecbe8 }; // knob captions and labels
+const juce::Colour deepBlue { 0xff3d7cb0 };
+const juce::Colour ice { 0xffeef6fc };
+
+juce::Typeface::Ptr loadTypeface (const juce::String& path)
+{
+    juce::MemoryBlock data;
+    if (! juce::File (path).loadFileAsData (data))
+        return nullptr;
+    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+}
+
+// Text laid out as an outline, with extra space between the letters.
+juce::Path textPath (const juce::String& text, const juce::Font& font, float x, float baseline,
+                     float extraSpacing = 0.0f)
+{
+    juce::Path path;
+    auto position = x;
+    for (const auto character : text)
+    {
+        juce::GlyphArrangement glyph;
+        glyph.addLineOfText (font, juce::String::charToString (character), position, baseline);
+        glyph.createPath (path);
+        position += font.getStringWidthFloat (juce::String::charToString (character)) + extraSpacing;
+    }
+    return path;
+}
+
+// The maker's logo: a light blue badge with a "Z", the word "Zor" and the maker's name underneath.
+juce::Image makeMakerLogo (const juce::Typeface::Ptr& bold, const juce::Typeface::Ptr& regular)
+{
+    juce::Image image (juce::Image::ARGB, 150, 48, true);
+    juce::Graphics g (image);
+
+    const juce::Rectangle<float> badge (3.0f, 5.0f, 38.0f, 38.0f);
+    g.setGradientFill (juce::ColourGradient (lightBlue.brighter (0.3f), badge.getX(), badge.getY(), deepBlue,
+                                             badge.getRight(), badge.getBottom(), false));
+    g.fillRoundedRectangle (badge, 9.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.35f));
+    g.drawRoundedRectangle (badge.reduced (0.5f), 8.5f, 1.0f);
+
+    // The "Z": a flat top, a falling diagonal and a flat bottom, with softened corners.
+    juce::Path zed;
+    zed.startNewSubPath (12.5f, 14.5f);
+    zed.lineTo (31.0f, 14.5f);
+    zed.lineTo (13.0f, 33.5f);
+    zed.lineTo (31.5f, 33.5f);
+    const juce::PathStrokeType stroke (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    g.setColour (panel.withAlpha (0.35f));
+    g.strokePath (zed, stroke, juce::AffineTransform::translation (0.0f, 1.0f));
+    g.setColour (panel);
+    g.strokePath (zed, stroke);
+
+    const juce::Font wordFont (bold);
+    const auto word = textPath ("Zor", wordFont.withHeight (34.0f), 48.0f, 30.0f, 0.5f);
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colours::white, 0.0f, 6.0f, lightBlue, 0.0f, 31.0f, false));
+    g.fillPath (word);
+
+    const juce::Font nameFont (regular);
+    g.setColour (lightBlue);
+    g.fillPath (textPath ("BRELVANOX", nameFont.withHeight (10.0f), 49.0f, 43.0f, 2.2f));
+    return image;
+}
+
+// The product logo: "Tavelo" with an EQ curve sweeping underneath.
+juce::Image makeProductLogo (const juce::Typeface::Ptr& bold)
+{
+    juce::Image image (juce::Image::ARGB, 180, 48, true);
+    juce::Graphics g (image);
+
+    // Centred: the six letters have five gaps of extra spacing between them.
+    const auto wordFont = juce::Font (bold).withHeight (38.0f);
+    const auto spacing = 0.5f;
+    const auto wordWidth = wordFont.getStringWidthFloat ("Tavelo") + 5.0f * spacing;
+    const auto word = textPath ("Tavelo", wordFont, (180.0f - wordWidth) * 0.5f, 29.0f, spacing);
+
+    // A response with a low cut, a bell and a high roll-off sweeping under the word, as a glowing line.
+    juce::Path curve;
+    curve.startNewSubPath (3.0f, 46.0f);
+    curve.cubicTo (12.0f, 40.0f, 20.0f, 40.0f, 52.0f, 40.0f);
+    curve.cubicTo (72.0f, 40.0f, 78.0f, 34.5f, 90.0f, 34.5f);
+    curve.cubicTo (102.0f, 34.5f, 108.0f, 40.0f, 128.0f, 40.0f);
+    curve.cubicTo (160.0f, 40.0f, 168.0f, 40.0f, 177.0f, 46.0f);
+
+    const juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::curved;
+    for (const auto& [width, alpha] : { std::pair (5.0f, 0.10f), std::pair (3.0f, 0.22f) })
+    {
+        g.setColour (lightBlue.withAlpha (alpha));
+        g.strokePath (curve, juce::PathStrokeType (width, joint, juce::PathStrokeType::rounded));
+    }
+    g.setGradientFill (juce::ColourGradient (lightBlue, 90.0f, 34.0f, deepBlue, 0.0f, 46.0f, true));
+    g.strokePath (curve, juce::PathStrokeType (1.5f, joint, juce::PathStrokeType::rounded));
+
+    g.setColour (panel.withAlpha (0.6f));
+    g.fillPath (word, juce::AffineTransform::translation (0.0f, 1.5f));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colours::white, 0.0f, 2.0f, lightBlue, 0.0f, 30.0f, false));
+    g.fillPath (word);
+    return image;
+}
+
+// The Freeze icon: a six-armed snowflake with a light core and a dark edge, so that it reads on the
+// button's dark off colour as well as on its almost white on colour.
+juce::Image makeSnowflake()
+{
+    juce::Image image (juce::Image::ARGB, 32, 32, true);
+    juce::Graphics g (image);
+
+    juce::Path arm;
+    arm.startNewSubPath (0.0f, 0.0f);
+    arm.lineTo (0.0f, -12.5f);
+    for (const auto& [along, length] : { std::pair (-5.5f, 4.0f), std::pair (-9.0f, 3.0f) })
+    {
+        arm.startNewSubPath (-length * 0.8f, along - length * 0.75f);
+        arm.lineTo (0.0f, along);
+        arm.lineTo (length * 0.8f, along - length * 0.75f);
+    }
+
+    juce::Path flake;
+    for (int i = 0; i < 6; ++i)
+        flake.addPath (arm, juce::AffineTransform::rotation (juce::MathConstants<float>::pi / 3.0f *
+                                                             static_cast<float> (i)));
+    flake.applyTransform (juce::AffineTransform::translation (16.0f, 16.0f));
+
+    const juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::curved;
+    g.setColour (juce::Colour (0xff173550));
+    g.strokePath (flake, juce::PathStrokeType (3.6f, joint, juce::PathStrokeType::rounded));
+    g.setGradientFill (juce::ColourGradient (ice, 16.0f, 16.0f, lightBlue, 16.0f, 2.0f, true));
+    g.strokePath (flake, juce::PathStrokeType (1.6f, joint, juce::PathStrokeType::rounded));
+    return image;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    return stream.openedOk() && png.writeImageToStream (image, stream);
+}
+
+// Draws the three images and writes them into the folder; returns the process's exit code.
+int writeImages (const juce::File& folder)
+{
+    const auto bold = loadTypeface ("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    const auto regular = loadTypeface ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (bold == nullptr || regular == nullptr)
+    {
+        std::cerr << "the DejaVu Sans fonts are missing (Debian package fonts-dejavu-core)\n";
+        return 1;
+    }
+
+    folder.createDirectory();
+
+    const std::pair<juce::Image, const char*> images[] = {
+        { makeMakerLogo (bold, regular), "logo_Zor_150x48.png" },
+        { makeProductLogo (bold), "Tavelo_logo_180x48.png" },
+        { makeSnowflake(), "snow.png" },
+    };
+
+    for (const auto& [image, name] : images)
+        if (! writePng (image, folder.getChildFile (name)))
+        {
+            std::cerr << "cannot write " << folder.getChildFile (name).getFullPathName() << "\n";
+            return 1;
+        }
+
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: MakeImages <output folder>\n";
+        return 2;
+    }
+
+    const auto result = writeImages (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+
+    // The font caches are framework singletons; they go before the program's statics do.
+    juce::DeletedAtShutdown::deleteAll();
+    return result;
+}
