@@ -7,6 +7,7 @@
 #include <BinaryData.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -16,6 +17,34 @@ namespace index = ParameterIndex;
 bool isBand (int band) noexcept
 {
     return band >= 0 && band < EQEngine::numBands;
+}
+
+using LaneMask = std::int32_t __attribute__ ((vector_size (16)));
+
+StereoFrame absolute (StereoFrame v) noexcept
+{
+    return reinterpret_cast<StereoFrame> (reinterpret_cast<LaneMask> (v) &
+                                          LaneMask { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff });
+}
+
+// Four followers at once: each lane rises with its attack and falls with its release coefficient.
+StereoFrame follow (StereoFrame levels, StereoFrame magnitudes, StereoFrame attacks,
+                    StereoFrame releases) noexcept
+{
+    const LaneMask rising = magnitudes > levels;
+    const auto coefficients = reinterpret_cast<StereoFrame> (
+        (rising & reinterpret_cast<LaneMask> (attacks)) | (~rising & reinterpret_cast<LaneMask> (releases)));
+    return magnitudes + (levels - magnitudes) * coefficients;
+}
+
+template <typename Followers>
+StereoFrame loadLevelCoefficients (const Followers& followers,
+                                   std::atomic<float> LevelFollower::*coefficient) noexcept
+{
+    return StereoFrame { (followers[0].*coefficient).load (std::memory_order_relaxed),
+                         (followers[1].*coefficient).load (std::memory_order_relaxed),
+                         (followers[2].*coefficient).load (std::memory_order_relaxed),
+                         (followers[3].*coefficient).load (std::memory_order_relaxed) };
 }
 
 constexpr float levelAttackMs = 10.0f;
@@ -499,31 +528,29 @@ void EQEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
     const bool feedBeforeEq = feedAnalyzer && analyzerPre.load (std::memory_order_relaxed);
     const bool feedAfterEq = feedAnalyzer && ! feedBeforeEq;
 
-    float level[numMeters], attack[numMeters], release[numMeters];
-    for (size_t m = 0; m < numMeters; ++m)
-    {
-        level[m] = followers[m].value;
-        attack[m] = followers[m].attack.load (std::memory_order_relaxed);
-        release[m] = followers[m].release.load (std::memory_order_relaxed);
-    }
+    // The four level followers run side by side in the lanes of one vector: input left and right,
+    // output left and right; each lane follows exactly as a single follower does.
+    const StereoFrame attacks = loadLevelCoefficients (followers, &LevelFollower::attack);
+    const StereoFrame releases = loadLevelCoefficients (followers, &LevelFollower::release);
+    StereoFrame levels { followers[inputLeft].value, followers[inputRight].value, followers[outputLeft].value,
+                         followers[outputRight].value };
+    StereoFrame magnitudes {};
+
+    float phaseLevel = followers[phase].value;
+    float phaseInput = followers[phase].lastInput;
+    const float phaseAttack = followers[phase].attack.load (std::memory_order_relaxed);
+    const float phaseRelease = followers[phase].release.load (std::memory_order_relaxed);
 
     float* const left = buffer.getWritePointer (0);
     float* const right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
-    float lastInput[numMeters] {};
 
     for (int i = 0; i < numSamples; ++i)
     {
         StereoFrame frame { left[i], right != nullptr ? right[i] : left[i], 0.0f, 0.0f };
+        const float inputL = frame[0], inputR = frame[1];
 
         if (feedBeforeEq)
             analyzer->pushSample (frame[0] + frame[1]);
-
-        lastInput[inputLeft] = std::abs (frame[0]);
-        lastInput[inputRight] = std::abs (frame[1]);
-        level[inputLeft] = LevelFollower::follow (level[inputLeft], lastInput[inputLeft], attack[inputLeft],
-                                                  release[inputLeft]);
-        level[inputRight] = LevelFollower::follow (level[inputRight], lastInput[inputRight],
-                                                   attack[inputRight], release[inputRight]);
 
         if (eqOn)
         {
@@ -539,37 +566,35 @@ void EQEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
             if (right != nullptr)
                 right[i] = frame[1];
 
-            lastInput[outputLeft] = std::abs (frame[0]);
-            lastInput[outputRight] = std::abs (frame[1]);
+            magnitudes = absolute (StereoFrame { inputL, inputR, frame[0], frame[1] });
         }
         else
         {
-            lastInput[outputLeft] = silentOutput;
-            lastInput[outputRight] = silentOutput;
+            magnitudes = absolute (StereoFrame { inputL, inputR, silentOutput, silentOutput });
         }
 
         if (feedAfterEq)
             analyzer->pushSample (frame[1] + frame[0]);
 
-        level[outputLeft] = LevelFollower::follow (level[outputLeft], lastInput[outputLeft],
-                                                   attack[outputLeft], release[outputLeft]);
-        level[outputRight] = LevelFollower::follow (level[outputRight], lastInput[outputRight],
-                                                    attack[outputRight], release[outputRight]);
+        levels = follow (levels, magnitudes, attacks, releases);
 
         // Phase: the channels' difference relative to their level, 0 in phase and towards 1 when opposed.
-        const float sum = level[outputLeft] + level[outputRight];
+        const float sum = levels[2] + levels[3];
         const float scale = sum < 0.001f ? 0.0f : 1.0f / (sum + 1.0e-8f);
-        lastInput[phase] = std::abs ((frame[0] - frame[1]) * scale);
-        level[phase] = LevelFollower::follow (level[phase], lastInput[phase], attack[phase], release[phase]);
+        phaseInput = std::abs ((frame[0] - frame[1]) * scale);
+        phaseLevel = LevelFollower::follow (phaseLevel, phaseInput, phaseAttack, phaseRelease);
     }
 
-    for (size_t m = 0; m < numMeters; ++m)
+    for (size_t m = 0; m < phase; ++m)
     {
-        followers[m].value = level[m];
-        followers[m].lastInput = lastInput[m];
-        meterValues[m].store (m == phase ? std::clamp (level[m], 0.0f, 1.0f) : level[m],
-                              std::memory_order_relaxed);
+        followers[m].value = levels[m];
+        followers[m].lastInput = magnitudes[m];
+        meterValues[m].store (levels[m], std::memory_order_relaxed);
     }
+
+    followers[phase].value = phaseLevel;
+    followers[phase].lastInput = phaseInput;
+    meterValues[phase].store (std::clamp (phaseLevel, 0.0f, 1.0f), std::memory_order_relaxed);
 }
 
 juce::String EQEngine::getFilterTypeName (int type)

@@ -280,7 +280,8 @@ TEST_F (CurveEditor, TheTimerHasTheAnalyzerComputeReadyFrames)
     engine.processBlock (buffer);
     ASSERT_TRUE (engine.analyzer->blockReady.load());
 
-    test::pumpMessages (150);
+    for (int wait = 0; wait < 40 && engine.analyzer->blockReady.load(); ++wait)
+        test::pumpMessages (50);
     EXPECT_FALSE (engine.analyzer->blockReady.load());
     EXPECT_GT (*std::max_element (std::begin (engine.analyzer->scope), std::end (engine.analyzer->scope)),
                0.5f);
@@ -398,7 +399,9 @@ TEST_F (CurveEditor, ARightClickOpensTheMenuOnlyOverADotAndNeverResets)
     EXPECT_TRUE (calls.empty()) << "the menu's double click must not reset the band";
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    test::pumpMessages (100);
+    for (int wait = 0; wait < 40 && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+         ++wait)
+        test::pumpMessages (50);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (engine.soloBand.load(), -1);
 }

@@ -15,9 +15,8 @@ ZorHtmlTextEdit* view = nullptr;
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzz::startJuce();
-    static ZorHtmlTextEdit htmlView;
-    htmlView.setSize (400, 300);
-    view = &htmlView;
+    view = new ZorHtmlTextEdit(); // lives as long as the framework
+    view->setSize (400, 300);
     return 0;
 }
 

@@ -1,40 +1,45 @@
-// libFuzzer target: any bytes as a host's saved state. The plug-in must neither crash, hang nor leak,
-// and must produce finite audio afterwards.
+#include "FuzzerSupport.h"
 #include "engine/ZorTaveloAudioProcessor.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+
+// Any bytes as a host's saved state: the plug-in must neither crash, hang nor leak, and must produce
+// finite audio afterwards.
+namespace
+{
+constexpr int blockSize = 256;
+ZorTaveloAudioProcessor* processor = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzz::startJuce();
+    static ZorTaveloAudioProcessor instance;
+    instance.prepareToPlay (48000.0, blockSize);
+    processor = &instance;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const juce::ScopedJuceInitialiser_GUI juce;
-    static ZorTaveloAudioProcessor processor;
-    static const bool prepared = []
-    {
-        processor.prepareToPlay (48000.0, 256);
-        return true;
-    }();
-    juce::ignoreUnused (prepared);
+    processor->setCurrentProgram (0);
+    processor->setStateInformation (data, static_cast<int> (juce::jmin<std::size_t> (size, 1u << 30)));
+    processor->getEngine()->setMasterActive (true);
 
-    processor.setCurrentProgram (0);
-    processor.setStateInformation (data, static_cast<int> (juce::jmin<std::size_t> (size, 1u << 30)));
-    processor.getEngine()->setMasterActive (true);
-
-    juce::AudioBuffer<float> buffer (2, 256);
-    for (int i = 0; i < 256; ++i)
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int i = 0; i < blockSize; ++i)
     {
-        buffer.setSample (0, i, std::sin (0.1f * float (i)) * 0.5f);
-        buffer.setSample (1, i, std::cos (0.1f * float (i)) * 0.5f);
+        buffer.setSample (0, i, 0.5f * std::sin (0.1f * float (i)));
+        buffer.setSample (1, i, 0.5f * std::cos (0.1f * float (i)));
     }
 
     juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
+    processor->processBlock (buffer, midi);
 
     for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < blockSize; ++i)
             if (! std::isfinite (buffer.getSample (channel, i)))
                 std::abort();
 

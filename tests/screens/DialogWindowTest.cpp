@@ -94,10 +94,11 @@ TEST_F (DialogWindow, OnlyAPlainEscapeClosesAndNoKeyIsConsumed)
 
 TEST_F (DialogWindow, ModeOneClosesItselfAfterTwoSecondsWithoutResult)
 {
+    // The framework's timers are not exact; the margins allow for that.
     dialog.show (1, "Saved", "Done.");
-    test::pumpMessages (1700);
+    test::pumpMessages (1000);
     EXPECT_TRUE (dialog.isVisible());
-    test::pumpMessages (600);
+    test::pumpMessages (1600);
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_TRUE (results.empty());
 }

@@ -1,0 +1,280 @@
+#include "display/DisplayTestHelpers.h"
+#include "editor/ZorTaveloAudioProcessorEditor.h"
+#include "support/ComponentRendering.h"
+#include "support/ScopedHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const settingIds[] = { "show_fft",  "fill_fft",    "rounded",    "show_peak",
+                                   "peak_time", "meters_time", "band_info",  "show_guides",
+                                   "win_size",  "use_opengl",  "btn_chkupd", "btn_support" };
+
+juce::ValueTree storedParameters (const juce::File& file)
+{
+    const auto xml = juce::XmlDocument::parse (file);
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml).getChildWithName ("Parameters")
+                          : juce::ValueTree();
+}
+
+// Writes a settings file whose items are those of a fresh one, changed by `edit`.
+void writeSettings (const test::ScopedHome& home, const std::function<void (juce::ValueTree&)>& edit)
+{
+    juce::ValueTree tree;
+    {
+        ZorSettings fresh;
+        tree = fresh.settingsTree.createCopy();
+    }
+    auto parameters = tree.getChildWithName ("Parameters");
+    edit (parameters);
+    tree.createXml()->writeTo (home.settingsFile());
+}
+
+struct OpenEditor
+{
+    explicit OpenEditor (ZorTaveloAudioProcessor& p)
+        : processor (p)
+        , editor (dynamic_cast<ZorTaveloAudioProcessorEditor*> (p.createEditor()))
+    {
+    }
+
+    ~OpenEditor()
+    {
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    TaveloUI2& screen() { return *editor->mainScreen; }
+
+    ZorTaveloAudioProcessor& processor;
+    std::unique_ptr<ZorTaveloAudioProcessorEditor> editor;
+};
+
+TEST (SettingsStore, FirstRunWritesTheDefaults)
+{
+    test::ScopedHome home;
+    ASSERT_FALSE (home.settingsFolder().exists());
+    {
+        ZorSettings settings;
+        ASSERT_TRUE (home.settingsFile().existsAsFile());
+    }
+
+    const auto parameters = storedParameters (home.settingsFile());
+    ASSERT_EQ (parameters.getNumChildren(), 12);
+    const int defaults[] = { 1, 0, 0, 0, 1, 2, 1, 0, 2, 0, 0, 0 };
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto item = parameters.getChild (i);
+        EXPECT_EQ (item["ID"].toString(), settingIds[i]);
+        EXPECT_EQ (item["Value"].toString().getIntValue(), defaults[i]) << settingIds[i];
+    }
+    EXPECT_EQ (parameters.getChild (8)["Name"].toString(), "Window size");
+    EXPECT_EQ (parameters.getChild (10)["Txt"].toString(), "Click to check for updates");
+
+    // The file is the whole tree, with CR LF line ends.
+    const auto text = home.settingsFile().loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    EXPECT_TRUE (text.contains ("<Choices For=\"win_size\">"));
+}
+
+TEST (SettingsStore, ValuesAreTakenOverByPositionAndId)
+{
+    test::ScopedHome home;
+    writeSettings (home,
+                   [] (juce::ValueTree& parameters)
+                   {
+                       parameters.getChild (3).setProperty ("Value", 1, nullptr); // show_peak
+                       parameters.getChild (5).setProperty ("Value", 0, nullptr); // meters_time
+                       // Two items swapped: neither matches its position any more.
+                       auto first = parameters.getChild (0);
+                       first.setProperty ("Value", 0, nullptr);
+                       parameters.moveChild (0, 1, nullptr);
+                   });
+
+    ZorSettings settings;
+    EXPECT_EQ (settings.getStoredValue ("show_peak").toString(), "1");
+    EXPECT_EQ (settings.getStoredValue ("meters_time").toString(), "0");
+    EXPECT_EQ (settings.getStoredValue ("show_fft").toString(), "1"); // its moved item was not taken
+    EXPECT_EQ (settings.getStoredValue ("fill_fft").toString(), "0");
+}
+
+TEST (SettingsStore, AFileThatDoesNotParseIsReplacedByTheDefaults)
+{
+    test::ScopedHome home;
+    home.settingsFolder().createDirectory();
+    home.settingsFile().replaceWithText ("<Settings><Parameters><Item ID=\"show_fft\" Value=");
+
+    ZorSettings settings;
+    EXPECT_EQ (settings.getStoredValue ("show_fft").toString().getIntValue(), 1);
+    EXPECT_EQ (storedParameters (home.settingsFile()).getNumChildren(), 12);
+}
+
+TEST (SettingsStore, WindowSizeRule)
+{
+    struct Case
+    {
+        int stored;
+        int width, height;
+    };
+    for (const auto& c : { Case { 4, 1040, 754 }, Case { 9, 1200, 870 }, Case { -2, 640, 464 },
+                           Case { 3, 880, 638 }, Case { 0, 640, 464 } })
+    {
+        test::ScopedHome home;
+        writeSettings (home, [&] (juce::ValueTree& parameters)
+                       { parameters.getChild (8).setProperty ("Value", c.stored, nullptr); });
+
+        ZorTaveloAudioProcessor processor;
+        OpenEditor open (processor);
+        EXPECT_EQ (open.editor->getWidth(), c.width) << c.stored;
+        EXPECT_EQ (open.editor->getHeight(), c.height) << c.stored;
+    }
+}
+
+TEST (SettingsStore, StoredSettingsAreAppliedAtStart)
+{
+    test::ScopedHome home;
+    writeSettings (home,
+                   [] (juce::ValueTree& parameters)
+                   {
+                       parameters.getChild (1).setProperty ("Value", 1, nullptr); // fill_fft
+                       parameters.getChild (3).setProperty ("Value", 1, nullptr); // show_peak
+                       parameters.getChild (4).setProperty ("Value", 2, nullptr); // 3 seconds
+                       parameters.getChild (5).setProperty ("Value", 7, nullptr); // no such choice: 0 ms
+                       parameters.getChild (6).setProperty ("Value", 0, nullptr); // band_info off
+                   });
+
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& screen = open.screen();
+    auto& analyzer = *processor.getEngine()->analyzer;
+
+    EXPECT_TRUE (analyzer.filled);
+    EXPECT_FALSE (analyzer.rounded);
+    EXPECT_TRUE (analyzer.showPeak);
+    EXPECT_EQ (analyzer.holdFrames, 75);
+    EXPECT_TRUE (screen.knobPanel->phaseMeter->showPeak);
+    EXPECT_EQ (screen.knobPanel->inputMeterL->holdFrames, 75);
+    EXPECT_EQ (processor.getEngine()->followers[EQEngine::inputLeft].release.load(), 0.0f);
+    EXPECT_FALSE (screen.curveEditor->showBandInfo);
+    EXPECT_FALSE (screen.curveEditor->showGuides);
+
+    screen.applySetting ("peak_time", 9); // a hand-edited index with no choice: one second
+    EXPECT_EQ (analyzer.holdFrames, 25);
+}
+
+TEST (SettingsPanel, ChangesSaveAndApplyAtOnceButtonsStoreNothing)
+{
+    test::ScopedHome home;
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& screen = open.screen();
+    auto& settings = *screen.settingsPanel;
+
+    ASSERT_EQ (settings.components.size(), 12);
+    settings.buildPanel();
+    EXPECT_EQ (settings.components.size(), 12);
+    EXPECT_EQ (settings.panel->getTotalContentHeight(), 360);
+
+    auto* windowRow = dynamic_cast<juce::ChoicePropertyComponent*> (settings.components[8]);
+    ASSERT_NE (windowRow, nullptr);
+    auto* box = dynamic_cast<juce::ComboBox*> (windowRow->getChildComponent (0));
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getText(), "Normal");
+    EXPECT_EQ (box->getNumItems(), 6);
+    EXPECT_EQ (box->getItemText (5), "Extra Large");
+
+    box->setSelectedItemIndex (4, juce::sendNotificationSync); // "Larger"
+    EXPECT_EQ (open.editor->getWidth(), 1040);
+    EXPECT_EQ (storedParameters (home.settingsFile()).getChild (8)["Value"].toString(), "4");
+
+    auto* showPeak = dynamic_cast<juce::BooleanPropertyComponent*> (settings.components[3]);
+    ASSERT_NE (showPeak, nullptr);
+    showPeak->setState (true);
+    EXPECT_TRUE (screen.knobPanel->outputMeterR->showPeak);
+    EXPECT_EQ (storedParameters (home.settingsFile()).getChild (3)["Value"].toString(), "1");
+
+    // The analyzer comes back empty after being switched off and on.
+    auto& analyzer = *processor.getEngine()->analyzer;
+    std::fill (std::begin (analyzer.scope), std::end (analyzer.scope), 0.5f);
+    dynamic_cast<juce::BooleanPropertyComponent*> (settings.components[0])->setState (false);
+    EXPECT_FALSE (processor.getEngine()->analyzerOn);
+    analyzer.computeFrame();
+    EXPECT_EQ (analyzer.scope[10], 0.0f);
+    dynamic_cast<juce::BooleanPropertyComponent*> (settings.components[0])->setState (true);
+    EXPECT_TRUE (processor.getEngine()->analyzerOn);
+
+    const auto before = home.settingsFile().loadFileAsString();
+    juce::StringArray clicked;
+    settings.onSettingChanged = [&] (juce::String id, int value)
+    {
+        if (value < 0)
+            clicked.add (id);
+    };
+    for (const int row : { 10, 11 })
+    {
+        auto* button = dynamic_cast<ZorSettings::BPC*> (settings.components[row]);
+        ASSERT_NE (button, nullptr);
+        EXPECT_EQ (button->getButtonText(),
+                   row == 10 ? "Click to check for updates" : "Click to open in default browser");
+        button->buttonClicked();
+    }
+    EXPECT_EQ (clicked, juce::StringArray ({ "btn_chkupd", "btn_support" }));
+    EXPECT_EQ (home.settingsFile().loadFileAsString(), before);
+}
+
+TEST (SettingsPanel, ClosesOnEscapeAndOnClicksOutsideThePanel)
+{
+    test::ScopedHome home;
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& screen = open.screen();
+    auto& settings = *screen.settingsPanel;
+
+    auto isClosing = [&]
+    {
+        test::pumpMessages (400);
+        return ! settings.isVisible();
+    };
+    auto openIt = [&]
+    {
+        screen.openPanel();
+        test::pumpMessages (400);
+        ASSERT_TRUE (settings.isVisible());
+        ASSERT_EQ (settings.panel->getBounds(), settings.cover.shownBounds);
+    };
+
+    openIt();
+    settings.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0),
+                         nullptr);
+    EXPECT_FALSE (isClosing());
+    EXPECT_FALSE (settings.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
+    EXPECT_TRUE (isClosing());
+
+    struct Click
+    {
+        int x, y;
+        bool closes;
+    };
+    for (const auto& click : { Click { 50, 300, true }, Click { 700, 100, true }, Click { 699, 100, false },
+                               Click { 300, 200, false }, Click { 300, 400, true } })
+    {
+        openIt();
+        settings.mouseUp (test::mouseEvent (settings.cover, { click.x, click.y }));
+        EXPECT_EQ (isClosing(), click.closes) << click.x << ", " << click.y;
+        if (! click.closes)
+            settings.closePanel();
+        test::pumpMessages (300);
+    }
+}
+
+TEST (SettingsPanel, Screenshot)
+{
+    test::ScopedHome home;
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    open.screen().openPanel();
+    test::pumpMessages (500);
+    EXPECT_TRUE (test::savePng (test::render (*open.editor), "settings-panel"));
+}
+} // namespace
