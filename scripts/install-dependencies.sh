@@ -10,7 +10,7 @@ build_packages=(
 )
 test_packages=(
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-    xvfb xauth x11-utils
+    xvfb xauth x11-utils x11-apps xdotool python3
     lilv-utils lv2-dev sordi sox jalv jackd2 jack-tools
 )
 

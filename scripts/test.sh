@@ -18,7 +18,7 @@ run_suite() {
     local tree=$1
     shift
     cmake --build "$tree" -j"$jobs"
-    (cd "$tree" && xvfb-run -a ctest --output-on-failure -j1 "$@")
+    (cd "$tree" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 "$@")
 }
 
 echo "== Debug build: every test, the plug-in bundles in real hosts, the benchmark built"
@@ -32,7 +32,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -
     "${launcher[@]}" >/dev/null
 cmake --build build/asan -j"$jobs" --target zt_tests
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    xvfb-run -a ctest --output-on-failure -j1 -L unit)
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 -L unit)
 
 echo "== ThreadSanitizer: the unit tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_FORMATS=Standalone \
@@ -40,6 +40,6 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -
     "${launcher[@]}" >/dev/null
 cmake --build build/tsan -j"$jobs" --target zt_tests
 (cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    xvfb-run -a ctest --output-on-failure -j1 -L unit)
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 -L unit)
 
 echo "All tests passed."
