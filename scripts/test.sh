@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything the tests need and runs every test:
-# the unit and GUI tests, the real-host tests, a short fuzzing run, and the sanitizer builds.
+# Installs what is missing, builds everything the tests need and runs every test: the unit and GUI
+# tests, the real-host and stand-alone app tests, the sanitizer builds and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,13 +26,24 @@ cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON 
     "${launcher[@]}" >/dev/null
 run_suite build/debug
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_FORMATS=Standalone \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZT_SANITIZERS=address,undefined \
-    "${launcher[@]}" >/dev/null
-cmake --build build/asan -j"$jobs" --target zt_tests
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests, then the fuzzers"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_BUILD_FUZZERS=ON \
+    -DZT_FORMATS=Standalone -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DZT_SANITIZERS=fuzzer-no-link,address,undefined "${launcher[@]}" >/dev/null
+cmake --build build/asan -j"$jobs" --target zt_tests zt_state_fuzzer zt_html_fuzzer
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 -L unit)
+
+# fuzz <name> <seconds> [options]: new inputs go to a corpus in the build tree, the committed seeds stay.
+fuzz() {
+    local name=$1 seconds=$2
+    shift 2
+    mkdir -p "build/asan/fuzz-corpus/$name"
+    "build/asan/tests/fuzz/zt_${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -artifact_prefix=build/asan/ "$@" "build/asan/fuzz-corpus/$name" "tests/fuzz/corpus/$name"
+}
+fuzz state 60
+fuzz html 30 -dict=tests/fuzz/html.dict
 
 echo "== ThreadSanitizer: the unit tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_FORMATS=Standalone \

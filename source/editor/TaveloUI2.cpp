@@ -58,6 +58,7 @@ TaveloUI2::TaveloUI2 (EQEngine* e)
 
 TaveloUI2::~TaveloUI2()
 {
+    openGLAttach.stop();
     openGLContext.detach();
 }
 
@@ -237,6 +238,7 @@ void TaveloUI2::requestOpenGL (bool on)
 {
     if (! on)
     {
+        openGLAttach.stop();
         if (openGLContext.isAttached())
             openGLContext.detach();
         return;
@@ -245,18 +247,17 @@ void TaveloUI2::requestOpenGL (bool on)
     if (openGLContext.isAttached())
         return;
 
-    // The screen may be closed, or the setting switched off again, before the delay is over.
-    juce::Timer::callAfterDelay (
-        openGLDelayMs,
-        [safeThis = juce::Component::SafePointer<TaveloUI2> (this)]
-        {
-            if (safeThis == nullptr || ! safeThis->isShowing() || safeThis->openGLContext.isAttached() ||
-                safeThis->settingsPanel->getStoredValue ("use_opengl").toString().getIntValue() <= 0)
-                return;
+    // The timer goes with the screen; and the setting may be switched off again before the delay is over.
+    openGLAttach.start (openGLDelayMs,
+                        [this]
+                        {
+                            if (! isShowing() || openGLContext.isAttached() ||
+                                settingsPanel->getStoredValue ("use_opengl").toString().getIntValue() <= 0)
+                                return;
 
-            if (auto* top = safeThis->getTopLevelComponent())
-                safeThis->openGLContext.attachTo (*top);
-        });
+                            if (auto* top = getTopLevelComponent())
+                                openGLContext.attachTo (*top);
+                        });
 }
 
 //==============================================================================

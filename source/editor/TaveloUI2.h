@@ -4,6 +4,7 @@
 #include "display/EQCurveEditor.h"
 #include "display/EQCurveGrid.h"
 #include "engine/EQEngine.h"
+#include "screens/OneShotTimer.h"
 #include "screens/ZorAnimatedAboutScreen.h"
 #include "screens/ZorInlineHelp.h"
 #include "screens/ZorSettings.h"
@@ -56,6 +57,8 @@ private:
     void handleBandMoved (int band, float frequency, float gainDb, bool activate);
     void report (int parameterIndex);
     void requestOpenGL (bool on);
+
+    OneShotTimer openGLAttach;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaveloUI2)
 };

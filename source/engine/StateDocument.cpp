@@ -47,11 +47,17 @@ std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int siz
     if (textLength <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
-                                              juce::jmin (sizeInBytes - 8, textLength));
+    const auto* text = static_cast<const char*> (data) + 8;
+    const int length = juce::jmin (sizeInBytes - 8, textLength);
 
-    if (! isSafeToParse (text))
+    // A document this plug-in writes is UTF-8; other bytes are not decoded at all.
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
         return {};
 
-    return juce::parseXML (text);
+    const auto xmlText = juce::String::fromUTF8 (text, length);
+
+    if (! isSafeToParse (xmlText))
+        return {};
+
+    return juce::parseXML (xmlText);
 }

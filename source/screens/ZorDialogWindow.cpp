@@ -44,21 +44,13 @@ void ZorDialogWindow::show (int mode, const juce::String& newTitle, const juce::
     title = newTitle;
     message = newMessage;
     backgroundColour = juce::Colour (0xFA202020);
-    ++showCount;
 
     placeButtons (mode);
 
     if (mode == 1)
-    {
-        // Closes only the showing that asked for it: a later show keeps its own mode and time.
-        juce::Timer::callAfterDelay (
-            selfCloseMilliseconds,
-            [safeThis = juce::Component::SafePointer<ZorDialogWindow> (this), count = showCount]
-            {
-                if (safeThis != nullptr && safeThis->showCount == count)
-                    safeThis->close();
-            });
-    }
+        selfClose.start (selfCloseMilliseconds, [this] { close(); });
+    else
+        selfClose.stop();
 
     repaint();
     centreWithSize (getWidth(), getHeight());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OneShotTimer.h"
 #include "editor/SquareButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -46,8 +47,8 @@ private:
     juce::Colour backgroundColour;
     juce::ComponentDragger dragger;
 
-    // Counts the calls of show(), so that a self-close only ends the showing that asked for it.
-    int showCount = 0;
+    // The two-second close of mode 1; a later show() stops it, so it only closes the showing that started it.
+    OneShotTimer selfClose;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorDialogWindow)
 };

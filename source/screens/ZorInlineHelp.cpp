@@ -57,7 +57,7 @@ void ZorInlineHelp::loadPage (const juce::String& name, bool fromHistory)
     const auto* end = std::find (data, data + size, '\0');
     view->clear (false);
     view->appendHtml (juce::String::fromUTF8 (data, (int) (end - data)));
-    view->editor->setCaretPosition (0); // scrolls to the top
+    view->editor->setCaretPosition (0); // the page is shown from its top, with the caret there
 }
 
 void ZorInlineHelp::goBack()

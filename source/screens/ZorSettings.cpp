@@ -293,6 +293,7 @@ void ZorSettings::buildPanel()
 void ZorSettings::openPanel()
 {
     auto& animator = juce::Desktop::getInstance().getAnimator();
+    hideAfterClosing.stop();
     setVisible (true);
     toFront (true);
     animator.fadeIn (&cover, animationMs);
@@ -312,12 +313,7 @@ void ZorSettings::closePanel()
         animator.animateComponent (&cover, cover.getBounds(), 0.0f, animationMs, true, 1.0, 1.0);
     cover.setVisible (false);
 
-    juce::Timer::callAfterDelay (animationMs,
-                                 [safeThis = juce::Component::SafePointer<ZorSettings> (this)]
-                                 {
-                                     if (safeThis != nullptr)
-                                         safeThis->setVisible (false);
-                                 });
+    hideAfterClosing.start (animationMs, [this] { setVisible (false); });
 }
 
 void ZorSettings::mouseUp (const juce::MouseEvent& e)

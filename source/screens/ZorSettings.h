@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OneShotTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -70,6 +72,8 @@ public:
 private:
     static juce::ValueTree makeDefaultTree();
     juce::PropertyComponent* makeRow (const juce::ValueTree& item);
+
+    OneShotTimer hideAfterClosing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorSettings)
 };

@@ -185,7 +185,7 @@ TEST (KnobPanel, FollowsHostAutomationAndFreezeStopsOnlyTheMeters)
 
     processor.parameters[7]->setValue ((6.0f + 24.0f) / 48.0f); // band 2 gain from the host
     processor.parameters[22]->setValue (3.0f / 8.0f);
-    test::pumpMessages (90); // two timer ticks
+    test::pumpMessages (90); // two ticks of the panel's 40 ms timer
     EXPECT_NEAR (panel.bands[1].gainKnob->getValue(), 6.0, 1.0e-6);
     EXPECT_EQ (panel.preampSelector->getSelectedId(), 4);
 

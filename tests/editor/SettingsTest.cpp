@@ -231,23 +231,32 @@ TEST (SettingsPanel, ClosesOnEscapeAndOnClicksOutsideThePanel)
     auto& screen = open.screen();
     auto& settings = *screen.settingsPanel;
 
+    // Whether the panel has hidden itself after its closing animation (polled, so slow runs pass too).
     auto isClosing = [&]
     {
-        test::pumpMessages (400);
+        for (int waited = 0; waited < 3000 && settings.isVisible(); waited += 20)
+            test::pumpMessages (20);
         return ! settings.isVisible();
     };
     auto openIt = [&]
     {
         screen.openPanel();
-        test::pumpMessages (400);
+        for (int waited = 0; waited < 3000 && settings.panel->getBounds() != settings.cover.shownBounds;
+             waited += 20)
+            test::pumpMessages (20);
         ASSERT_TRUE (settings.isVisible());
         ASSERT_EQ (settings.panel->getBounds(), settings.cover.shownBounds);
+    };
+    auto staysOpen = [&]
+    {
+        test::pumpMessages (600);
+        return settings.isVisible();
     };
 
     openIt();
     settings.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0),
                          nullptr);
-    EXPECT_FALSE (isClosing());
+    EXPECT_TRUE (staysOpen());
     EXPECT_FALSE (settings.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
     EXPECT_TRUE (isClosing());
 
@@ -261,10 +270,9 @@ TEST (SettingsPanel, ClosesOnEscapeAndOnClicksOutsideThePanel)
     {
         openIt();
         settings.mouseUp (test::mouseEvent (settings.cover, { click.x, click.y }));
-        EXPECT_EQ (isClosing(), click.closes) << click.x << ", " << click.y;
-        if (! click.closes)
-            settings.closePanel();
-        test::pumpMessages (300);
+        EXPECT_EQ (click.closes ? isClosing() : ! staysOpen(), click.closes) << click.x << ", " << click.y;
+        settings.closePanel();
+        isClosing();
     }
 }
 
