@@ -34,12 +34,7 @@ EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
         band.activeButton = std::make_unique<SquareButton> ("", 0);
 
         band.frequencyKnob = makeKnob ("knFrequency_b" + number, "F", lightBlue, { x, 5, 70, 70 });
-        band.frequencyKnob->setRange (20.0, 20000.0);
-        band.frequencyKnob->setSkewFactor (0.4, false);
-        band.frequencyKnob->setNumDecimalPlacesToDisplay (0);
-        band.frequencyKnob->setTextValueSuffix (" Hz");
-        band.frequencyKnob->setDoubleClickReturnValue (true, defaultSettings.bands[b].frequency,
-                                                       juce::ModifierKeys::altModifier);
+        configureFrequencyKnob (*band.frequencyKnob, defaultSettings.bands[b].frequency);
         band.frequencyKnob->onValueChange = [this, b]
         {
             if (engine != nullptr)
@@ -78,11 +73,7 @@ EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
     }
 
     hiPassKnob = makeKnob ("knHiPass", "HP", grey, { 5, 5, 70, 70 });
-    hiPassKnob->setRange (20.0, 20000.0);
-    hiPassKnob->setSkewFactor (0.4, false);
-    hiPassKnob->setNumDecimalPlacesToDisplay (0);
-    hiPassKnob->setTextValueSuffix (" Hz");
-    hiPassKnob->setDoubleClickReturnValue (true, 20.0, juce::ModifierKeys::altModifier);
+    configureFrequencyKnob (*hiPassKnob, 20.0);
     hiPassKnob->onValueChange = [this]
     {
         if (engine != nullptr)
@@ -91,11 +82,7 @@ EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
     };
 
     loPassKnob = makeKnob ("knLoPass", "LP", grey, { 435, 5, 70, 70 });
-    loPassKnob->setRange (20.0, 20000.0);
-    loPassKnob->setSkewFactor (0.4, false);
-    loPassKnob->setNumDecimalPlacesToDisplay (0);
-    loPassKnob->setTextValueSuffix (" Hz");
-    loPassKnob->setDoubleClickReturnValue (true, 20000.0, juce::ModifierKeys::altModifier);
+    configureFrequencyKnob (*loPassKnob, 20000.0);
     loPassKnob->onValueChange = [this]
     {
         if (engine != nullptr)
@@ -227,6 +214,15 @@ std::unique_ptr<MetalKnob> EQKnobPanel::makeKnob (const juce::String& name, cons
     knob->setBounds (bounds);
     addAndMakeVisible (*knob);
     return knob;
+}
+
+void EQKnobPanel::configureFrequencyKnob (MetalKnob& knob, double resetValue)
+{
+    knob.setRange (20.0, 20000.0);
+    knob.setSkewFactor (0.4, false);
+    knob.setNumDecimalPlacesToDisplay (0);
+    knob.setTextValueSuffix (" Hz");
+    knob.setDoubleClickReturnValue (true, resetValue, juce::ModifierKeys::altModifier);
 }
 
 std::unique_ptr<vuMeter> EQKnobPanel::makeMeter (int green, int yellow, int red, juce::Rectangle<int> bounds)

@@ -59,6 +59,7 @@ private:
 
     std::unique_ptr<MetalKnob> makeKnob (const juce::String& name, const juce::String& caption,
                                          juce::uint32 colour, juce::Rectangle<int> bounds);
+    static void configureFrequencyKnob (MetalKnob& knob, double resetValue);
     std::unique_ptr<vuMeter> makeMeter (int green, int yellow, int red, juce::Rectangle<int> bounds);
     void addLabel (juce::Label& label, const juce::String& text, juce::Rectangle<int> bounds,
                    juce::Font font);

@@ -108,8 +108,6 @@ void ZorAnimatedAboutScreen::mouseDown (const juce::MouseEvent&)
 {
     stopTimer();
 
-    if (isShowing())
-        juce::Desktop::getInstance().getAnimator().animateComponent (this, getBounds(), 0.0f,
-                                                                     fadeMilliseconds, true, 1.0, 1.0);
-    setVisible (false);
+    // Fades out through a proxy image when showing; hidden at once in any case.
+    juce::Desktop::getInstance().getAnimator().fadeOut (this, fadeMilliseconds);
 }

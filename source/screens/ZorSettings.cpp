@@ -309,9 +309,7 @@ void ZorSettings::closePanel()
     if (panel != nullptr)
         animator.animateComponent (panel.get(), cover.hiddenBounds, 1.0f, animationMs, true, 2.0, 0.0);
 
-    if (cover.isShowing())
-        animator.animateComponent (&cover, cover.getBounds(), 0.0f, animationMs, true, 1.0, 1.0);
-    cover.setVisible (false);
+    animator.fadeOut (&cover, animationMs);
 
     hideAfterClosing.start (animationMs, [this] { setVisible (false); });
 }

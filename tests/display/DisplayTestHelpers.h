@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/Analyzer.h"
+#include "support/MouseEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,29 +41,6 @@ inline int countInk (const juce::Image& image, juce::Rectangle<int> area)
         for (int x = area.getX(); x < area.getRight(); ++x)
             count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
     return count;
-}
-
-// A mouse event at a position of a component, as the framework would deliver it.
-inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<int> position,
-                                    juce::ModifierKeys modifiers = {}, int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const auto where = position.toFloat();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             where,
-             modifiers,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             where,
-             now,
-             clicks,
-             false };
 }
 
 // Pushes one block of a sine of the given amplitude (the sum of both channels) into an analyzer and

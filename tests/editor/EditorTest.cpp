@@ -1,7 +1,8 @@
-#include "display/DisplayTestHelpers.h"
 #include "editor/ZorTaveloAudioProcessorEditor.h"
 #include "engine/ZorParameter.h"
 #include "support/ComponentRendering.h"
+#include "support/MouseEvents.h"
+#include "support/OpenEditor.h"
 #include "support/SignalHelpers.h"
 
 #include <gtest/gtest.h>
@@ -11,24 +12,7 @@
 
 namespace
 {
-// An editor opened the way a host opens it, closed the way a host closes it.
-struct OpenEditor
-{
-    explicit OpenEditor (ZorTaveloAudioProcessor& p)
-        : processor (p)
-        , editor (dynamic_cast<ZorTaveloAudioProcessorEditor*> (p.createEditor()))
-    {
-    }
-
-    ~OpenEditor()
-    {
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-
-    ZorTaveloAudioProcessor& processor;
-    std::unique_ptr<ZorTaveloAudioProcessorEditor> editor;
-};
+using test::OpenEditor;
 
 template <typename ComponentType = juce::Component>
 ComponentType* findByName (juce::Component& root, const juce::String& name)

@@ -1,6 +1,7 @@
-#include "display/DisplayTestHelpers.h"
 #include "editor/ZorTaveloAudioProcessorEditor.h"
 #include "support/ComponentRendering.h"
+#include "support/MouseEvents.h"
+#include "support/OpenEditor.h"
 #include "support/ScopedHome.h"
 
 #include <gtest/gtest.h>
@@ -31,25 +32,7 @@ void writeSettings (const test::ScopedHome& home, const std::function<void (juce
     tree.createXml()->writeTo (home.settingsFile());
 }
 
-struct OpenEditor
-{
-    explicit OpenEditor (ZorTaveloAudioProcessor& p)
-        : processor (p)
-        , editor (dynamic_cast<ZorTaveloAudioProcessorEditor*> (p.createEditor()))
-    {
-    }
-
-    ~OpenEditor()
-    {
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-
-    TaveloUI2& screen() { return *editor->mainScreen; }
-
-    ZorTaveloAudioProcessor& processor;
-    std::unique_ptr<ZorTaveloAudioProcessorEditor> editor;
-};
+using test::OpenEditor;
 
 TEST (SettingsStore, FirstRunWritesTheDefaults)
 {

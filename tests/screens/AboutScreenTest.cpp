@@ -91,7 +91,7 @@ TEST_F (AboutScreen, MouseSetsSpeedAndAmplitude)
     for (const auto& c :
          { Case { 0, 0, 1.0f, 2.0f }, Case { 800, 580, 10.0f, 0.1f }, Case { 400, 290, 5.5f, 1.05f } })
     {
-        screen.mouseMove (test::mouseEventAt (screen, { c.x, c.y }));
+        screen.mouseMove (test::mouseEvent (screen, { c.x, c.y }));
         EXPECT_FLOAT_EQ (screen.getSpeed(), c.speed);
         EXPECT_FLOAT_EQ (screen.getAmplitude(), c.amplitude);
     }
@@ -105,13 +105,13 @@ TEST_F (AboutScreen, WaveStepsAndSwingsAsTheMouseSays)
     EXPECT_NEAR (wavePoints().at (1).y, 390.0f - (0.5f + 2.0f * 0.06f * 0.94f) * 200.0f, 0.01f);
     EXPECT_NEAR (swingOver (60), 100.0f, 5.0f);
 
-    screen.mouseMove (test::mouseEventAt (screen, { 0, 0 }));
+    screen.mouseMove (test::mouseEvent (screen, { 0, 0 }));
     screen.show();
     tick (1);
     EXPECT_NEAR (wavePoints().at (1).y, 390.0f - (0.5f + 2.0f * 2.0f * 0.02f * 0.98f) * 200.0f, 0.01f);
     EXPECT_NEAR (swingOver (100), 200.0f, 10.0f);
 
-    screen.mouseMove (test::mouseEventAt (screen, { 0, 580 }));
+    screen.mouseMove (test::mouseEvent (screen, { 0, 580 }));
     EXPECT_NEAR (swingOver (200), 10.0f, 0.5f);
 }
 
@@ -122,7 +122,7 @@ TEST_F (AboutScreen, ClickClosesAndShowingAgainStartsTheSame)
     const auto text = screen.getAboutText();
     const auto wave = wavePoints();
 
-    screen.mouseDown (test::mouseEventAt (screen, { 300, 300 }));
+    screen.mouseDown (test::mouseEvent (screen, { 300, 300 }));
     EXPECT_FALSE (screen.isVisible());
     EXPECT_FALSE (screen.isTimerRunning());
 
@@ -136,7 +136,7 @@ TEST_F (AboutScreen, ClickClosesAndShowingAgainStartsTheSame)
 TEST_F (AboutScreen, Screenshot)
 {
     screen.show();
-    screen.mouseMove (test::mouseEventAt (screen, { 300, 150 }));
+    screen.mouseMove (test::mouseEvent (screen, { 300, 150 }));
     tick (30);
     EXPECT_TRUE (test::savePng (test::render (screen), "about_screen"));
 }

@@ -122,8 +122,8 @@ TEST_F (DialogWindow, DraggingTheBackgroundMovesTheWindow)
 {
     dialog.show (0, "Title", "Message");
     const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
-    dialog.mouseDown (test::mouseEventAt (dialog, { 50, 60 }, leftButton));
-    dialog.mouseDrag (test::mouseEventAt (dialog, { 80, 75 }, leftButton));
+    dialog.mouseDown (test::mouseEvent (dialog, { 50, 60 }, leftButton));
+    dialog.mouseDrag (test::mouseEvent (dialog, { 80, 75 }, leftButton));
     EXPECT_EQ (dialog.getPosition(), juce::Point<int> (230, 225));
 }
 

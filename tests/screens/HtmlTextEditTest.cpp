@@ -103,8 +103,8 @@ protected:
         return { bounds.getX() + juce::jmax (1, bounds.getWidth() / 4), bounds.getCentreY() };
     }
 
-    void moveTo (juce::Point<int> point) { view.mouseMove (test::mouseEventAt (*view.editor, point)); }
-    void releaseAt (juce::Point<int> point) { view.mouseUp (test::mouseEventAt (*view.editor, point)); }
+    void moveTo (juce::Point<int> point) { view.mouseMove (test::mouseEvent (*view.editor, point)); }
+    void releaseAt (juce::Point<int> point) { view.mouseUp (test::mouseEvent (*view.editor, point)); }
 
     bool showsHand() const { return view.editor->getMouseCursor() == juce::MouseCursor::PointingHandCursor; }
 

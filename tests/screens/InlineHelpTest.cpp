@@ -49,7 +49,7 @@ protected:
                 const auto first =
                     view().editor->getTextBounds ({ link.range.getStart(), link.range.getStart() + 1 });
                 const auto area = first.getBounds();
-                view().mouseUp (test::mouseEventAt (*view().editor, { area.getX() + 1, area.getCentreY() }));
+                view().mouseUp (test::mouseEvent (*view().editor, { area.getX() + 1, area.getCentreY() }));
                 return;
             }
         }

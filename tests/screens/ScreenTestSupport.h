@@ -1,36 +1,15 @@
 #pragma once
 
+#include "support/MouseEvents.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace test
 {
-// A mouse event at position (relative to component) as the framework would deliver it to component.
-inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<int> position,
-                                      juce::ModifierKeys modifiers = {}, int numberOfClicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const auto point = position.toFloat();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             point,
-             modifiers,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             point,
-             now,
-             numberOfClicks,
-             false };
-}
-
 // A press and release on a button, ending with the release the program reacts to.
 inline void click (juce::Component& button)
 {
-    button.mouseUp (mouseEventAt (button, button.getLocalBounds().getCentre()));
+    button.mouseUp (mouseEvent (button, button.getLocalBounds().getCentre()));
 }
 
 // The direct child with the given name (buttons are named after their text), or nullptr.
