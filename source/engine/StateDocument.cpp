@@ -1,39 +1,127 @@
 #include "StateDocument.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr juce::uint32 magicXmlNumber = 0x21324356;
 constexpr int deepestNesting = 32;
+
+using Text = juce::String::CharPointerType;
+
+bool isNameCharacter (juce::juce_wchar c)
+{
+    return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+}
+
+// Moves past the next occurrence of `terminator`; false when there is none.
+bool skipPast (Text& p, const char* terminator)
+{
+    const int index = p.indexOf (juce::CharPointer_ASCII (terminator));
+    if (index < 0)
+        return false;
+
+    p += index + static_cast<int> (std::strlen (terminator));
+    return true;
+}
+
+bool skipName (Text& p)
+{
+    if (! isNameCharacter (*p))
+        return false;
+
+    while (isNameCharacter (*p))
+        ++p;
+    return true;
+}
+
+// Past the '<' of a start tag: the name, quoted attributes, then ">" or "/>".
+bool skipStartTag (Text& p, bool& selfClosing)
+{
+    if (! skipName (p))
+        return false;
+
+    for (;;)
+    {
+        p.incrementToEndOfWhitespace();
+
+        if (*p == '>')
+        {
+            ++p;
+            selfClosing = false;
+            return true;
+        }
+
+        if (*p == '/' && p[1] == '>')
+        {
+            p += 2;
+            selfClosing = true;
+            return true;
+        }
+
+        if (! skipName (p))
+            return false;
+
+        p.incrementToEndOfWhitespace();
+        if (*p != '=')
+            return false;
+        ++p;
+        p.incrementToEndOfWhitespace();
+
+        const auto quote = *p;
+        if (quote != '"' && quote != '\'')
+            return false;
+        ++p;
+
+        const int end = p.indexOf (quote);
+        if (end < 0)
+            return false;
+        p += end + 1;
+    }
+}
 } // namespace
 
 bool StateDocument::isSafeToParse (const juce::String& xmlText)
 {
-    if (xmlText.containsIgnoreCase ("<!DOCTYPE") || xmlText.containsIgnoreCase ("<!ENTITY"))
-        return false;
-
-    // An upper bound on the element depth the parser will reach: every "<" that may open an element
-    // counts one level down, every "</" or "/>" one level up.
     int depth = 0;
-    juce::juce_wchar previous = 0;
 
-    for (auto p = xmlText.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = xmlText.getCharPointer(); ! p.isEmpty();)
     {
-        const auto c = *p;
-
-        if (previous == '<' && c != '/' && c != '?' && c != '!')
+        if (*p != '<')
         {
-            if (++depth > deepestNesting)
+            ++p;
+            continue;
+        }
+
+        ++p;
+        bool closed = true;
+        bool selfClosing = false;
+
+        if (*p == '?')
+            closed = skipPast (p, "?>");
+        else if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
+            closed = skipPast (p, "-->");
+        else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
+            closed = depth > 0 && skipPast (p, "]]>");
+        else if (*p == '!')
+            return false; // a document type declaration, or other markup that is not ours
+        else if (*p == '/')
+        {
+            ++p;
+            closed = skipName (p) && skipPast (p, ">") && --depth >= 0;
+        }
+        else
+        {
+            closed = skipStartTag (p, selfClosing);
+            if (closed && ! selfClosing && ++depth > deepestNesting)
                 return false;
         }
-        else if ((previous == '<' && c == '/') || (previous == '/' && c == '>'))
-        {
-            --depth;
-        }
 
-        previous = c;
+        if (! closed)
+            return false;
     }
 
-    return true;
+    return depth == 0;
 }
 
 std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int sizeInBytes)

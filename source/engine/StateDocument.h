@@ -5,12 +5,14 @@
 #include <memory>
 
 // Reading the plug-in's state container: the framework's XML-in-binary format, unwrapped exactly as
-// the framework does it, but refusing documents whose parsing could exhaust the stack (deep nesting,
-// self-referencing entities), since a state blob comes from outside.
+// the framework does it. A state blob comes from outside, and the framework's XML parser can exhaust
+// the stack on deep nesting, recurse without end on self-referencing entities and loop without end
+// on some malformed tags; so only text that is well-formed at the level of its markup reaches it.
 namespace StateDocument
 {
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
-// True when the text has no DTD and nests no deeper than any document this plug-in writes needs.
+// One linear pass over the markup: every tag, comment, processing instruction and CDATA section is
+// closed, attribute values are quoted, there is no DTD, and elements nest no deeper than 32.
 bool isSafeToParse (const juce::String& xmlText);
 } // namespace StateDocument
