@@ -111,7 +111,7 @@ struct DisplayArea
     void setScale (float newScale)
     {
         scale = newScale;
-        target = juce::Image (juce::Image::ARGB, juce::roundToInt (800 * scale),
+        target = juce::Image (juce::Image::RGB, juce::roundToInt (800 * scale),
                               juce::roundToInt (300 * scale), true);
     }
 
@@ -124,7 +124,8 @@ struct DisplayArea
     EQCurveGrid grid;
     EQCurveEditor curveEditor { 300, &engine };
     float scale = 1.0f;
-    juce::Image target { juce::Image::ARGB, 800, 300, true };
+    // An opaque window's back buffer on Linux is an RGB image, as here.
+    juce::Image target { juce::Image::RGB, 800, 300, true };
 };
 
 // Arguments: the scale in tenths; whether a band is being dragged, so that the curve is recomputed

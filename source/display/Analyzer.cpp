@@ -11,6 +11,7 @@ const float fftSizeDecibels = 20.0f * std::log10 (static_cast<float> (Analyzer::
 constexpr float floorDecibels = -100.0f;
 constexpr float rangeDecibels = 72.0f;
 constexpr int reservedPlotPoints = 1026;
+constexpr float cornerRadius = 20.0f;
 } // namespace
 
 Analyzer::Analyzer (float sampleRate)
@@ -100,13 +101,21 @@ void Analyzer::rebuildPlot()
     plot.clear();
     plot.startNewSubPath (0.0f, h);
 
+    // Points far beyond the right edge cannot change what is drawn (not even through the corner
+    // rounding), so the plot ends with the first of them; the peak search still sees every index.
+    const float lastDrawnX = w + 2.0f * cornerRadius;
+    bool pastTheEdge = false;
+
     for (int i = 1; i < scopeSize; ++i)
     {
         const float value = scope[i];
         const float frequency = static_cast<float> (i) * binFrequency;
         const float x = DisplayAxes::frequencyToX (frequency, w);
         const float y = h - value * h;
-        plot.lineTo (x, y);
+
+        if (! pastTheEdge)
+            plot.lineTo (x, y);
+        pastTheEdge = x > lastDrawnX;
 
         if (showPeak && value > peakLevel)
         {
@@ -122,7 +131,7 @@ void Analyzer::rebuildPlot()
     plot.lineTo (w, h);
 
     if (rounded)
-        roundedPlot = plot.createPathWithRoundedCorners (20.0f);
+        roundedPlot = plot.createPathWithRoundedCorners (cornerRadius);
 
     if (++holdCount >= holdFrames)
     {
