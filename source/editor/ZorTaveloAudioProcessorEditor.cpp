@@ -34,6 +34,12 @@ ZorTaveloAudioProcessorEditor::~ZorTaveloAudioProcessorEditor()
     mainScreen.reset();
 }
 
+// The processor's editor factory lives here, so that the engine's code needs no editor headers.
+juce::AudioProcessorEditor* ZorTaveloAudioProcessor::createEditor()
+{
+    return new ZorTaveloAudioProcessorEditor (*this);
+}
+
 void ZorTaveloAudioProcessorEditor::paint (juce::Graphics&) {}
 
 void ZorTaveloAudioProcessorEditor::resized()

@@ -3,7 +3,6 @@
 #include "ParameterConversion.h"
 #include "StateDocument.h"
 #include "ZorParameter.h"
-#include "editor/ZorTaveloAudioProcessorEditor.h"
 #include "screens/CrashLog.h"
 
 #include <cfloat>
@@ -217,11 +216,6 @@ bool ZorTaveloAudioProcessor::producesMidi() const
 bool ZorTaveloAudioProcessor::isMidiEffect() const
 {
     return false;
-}
-
-juce::AudioProcessorEditor* ZorTaveloAudioProcessor::createEditor()
-{
-    return new ZorTaveloAudioProcessorEditor (*this);
 }
 
 bool ZorTaveloAudioProcessor::hasEditor() const

@@ -79,6 +79,27 @@ protected:
         return byName;
     }
 
+    // The plug-in's parameter values (by display name) inside the state text of the framework's LV2 host,
+    // which carries the plug-in's own state as base64 text.
+    static std::map<juce::String, float> lv2StateValues (const juce::MemoryBlock& hostState)
+    {
+        const auto text = hostState.toString();
+        const auto afterKey = text.fromFirstOccurrenceOf ("StateString>", false, false);
+        const auto encoded =
+            afterKey.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+
+        juce::MemoryBlock pluginState;
+        std::map<juce::String, float> values;
+        if (! pluginState.fromBase64Encoding (encoded))
+            return values;
+
+        if (const auto xml =
+                juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), int (pluginState.getSize())))
+            for (const auto* element : xml->getChildIterator())
+                values[element->getAllSubText()] = float (element->getDoubleAttribute ("ValueFloat"));
+        return values;
+    }
+
     static void process (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer)
     {
         juce::MidiBuffer midi;
@@ -160,8 +181,7 @@ TEST_P (HostedPlugin, StateSurvivesAFreshInstance)
     second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     process (*second, buffer);
 
-    // The restored instance sounds like the first one. (The framework's LV2 host learns parameter
-    // values only through control ports, so only the VST3 host's view of the values is compared.)
+    // The restored instance sounds like the first one and holds the same values.
     const int length = static_cast<int> (sampleRate) / 2;
     auto fromFirst = test::makeSine (700.0, sampleRate, length);
     auto fromSecond = fromFirst;
@@ -178,6 +198,17 @@ TEST_P (HostedPlugin, StateSurvivesAFreshInstance)
         for (size_t i = 0; i < 23; ++i)
             EXPECT_NEAR (secondParameters[expectedNames[i]]->getValue(), valueFor (i), 1e-6)
                 << expectedNames[i];
+    }
+    else
+    {
+        // The framework's LV2 host learns parameter values only through control ports: read them from the
+        // restored instance's own state instead.
+        juce::MemoryBlock restored;
+        second->getStateInformation (restored);
+        const auto values = lv2StateValues (restored);
+        ASSERT_EQ (values.size(), 23u);
+        for (size_t i = 0; i < 23; ++i)
+            EXPECT_NEAR (values.at (expectedNames[i]), valueFor (i), 1e-6) << expectedNames[i];
     }
 }
 
