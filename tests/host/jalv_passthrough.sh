@@ -7,13 +7,21 @@ set -euo pipefail
 bundle_folder=$1
 uri=$2
 work=$(mktemp -d)
-export JACK_DEFAULT_SERVER="zt_test_$$"
+# One fixed server name: JACK keeps a small registry of servers, and a stale entry under the same
+# name is cleaned up when the next server starts, where new names would fill it.
+export JACK_DEFAULT_SERVER="zt_test"
 export JACK_NO_AUDIO_RESERVATION=1
 export LV2_PATH="$bundle_folder"
 
 cleanup() {
+    status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "failed (status $status); logs:" >&3
+        tail -n 20 "$work"/*.log >&3 2>/dev/null || true
+    fi
     kill $(jobs -p) 2>/dev/null || true
     wait 2>/dev/null || true
+    [ -n "${jackd_pid:-}" ] && kill "$jackd_pid" 2>/dev/null && wait "$jackd_pid" 2>/dev/null
     rm -rf "$work"
 }
 # JACK clients print to stderr as they lose the server during cleanup; keep that out of the report.
@@ -23,7 +31,8 @@ trap cleanup EXIT
 lv2ls | grep -qx "$uri" || { echo "lv2ls does not list $uri" >&3; exit 1; }
 
 jackd --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jack_wait --wait --timeout 20 >/dev/null
+jackd_pid=$!
+jack_wait --wait --timeout 20 >/dev/null || { echo "the JACK server did not start" >&3; exit 1; }
 
 sleep 60 | jalv -n zt -x "$uri" >"$work/jalv.log" 2>&1 &
 for _ in $(seq 100); do
