@@ -90,7 +90,7 @@ void EQCurveEditor::paint (juce::Graphics& g)
     if (engine == nullptr)
         return;
 
-    const EQSettings current = engine->settings;
+    const EQSettings current = engine->getSettings();
     if (dirty || ! haveSameBytes (current, snapshot))
     {
         dirty = false;
@@ -213,7 +213,7 @@ void EQCurveEditor::drawBandInfo (juce::Graphics& g)
         return;
 
     const auto text = juce::String::formatted ("Band %d: ", hoveredBand + 1) +
-                      EQEngine::getFilterTypeName (engine->settings.bands[hoveredBand].type) + "\n" +
+                      EQEngine::getFilterTypeName (engine->getSettings().bands[hoveredBand].type) + "\n" +
                       juce::String::formatted ("Freq = %5.2f Hz\nGain = %2.2f dB\nQ = %.2f",
                                                static_cast<double> (dot.frequency),
                                                static_cast<double> (dot.gain), static_cast<double> (dot.q));
@@ -336,7 +336,7 @@ void EQCurveEditor::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWh
     if (hoveredBand < 0 || engine == nullptr)
         return;
 
-    const float q = juce::jlimit (lowestQ, highestQ, engine->settings.bands[hoveredBand].q + wheel.deltaY);
+    const float q = juce::jlimit (lowestQ, highestQ, engine->getSettings().bands[hoveredBand].q + wheel.deltaY);
     dots[static_cast<size_t> (hoveredBand)].q = q;
 
     if (onBandQChanged)

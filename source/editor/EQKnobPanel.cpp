@@ -289,7 +289,7 @@ void EQKnobPanel::timerCallback()
     if (engine == nullptr)
         return;
 
-    const EQSettings current = engine->settings;
+    const EQSettings current = engine->getSettings();
     if (! haveSameBytes (current, snapshot))
         updateControls (current);
 

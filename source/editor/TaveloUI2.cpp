@@ -82,7 +82,7 @@ void TaveloUI2::attachEngine (EQEngine* e)
     addAndMakeVisible (*knobPanel);
     addAndMakeVisible (*curveEditor);
 
-    const EQSettings current = e->settings;
+    const EQSettings current = e->getSettings();
     knobPanel->updateControls (current);
 }
 
@@ -110,39 +110,10 @@ void TaveloUI2::paint (juce::Graphics& g)
 void TaveloUI2::resized() {}
 
 //==============================================================================
-void TaveloUI2::report (int parameterIndex)
-{
-    if (engine->notifyParameterChanges && engine->parameterListener)
-        engine->parameterListener (parameterIndex, engine->getParameterNormalised (parameterIndex));
-}
-
 void TaveloUI2::handleBandMoved (int band, float frequency, float gainDb, bool activate)
 {
-    if (engine == nullptr || band < 0 || band >= EQEngine::numBands)
-        return;
-
-    if (! engine->settings.masterActive)
-    {
-        engine->masterActive = true;
-        engine->settings.masterActive = true;
-        if (engine->notifyParameterChanges && engine->parameterListener)
-            engine->parameterListener (ParameterIndex::masterActive, 1.0f);
-    }
-
-    // Plain stores; the reports below come back through the host parameters and recompute the band.
-    auto& filter = engine->bands[band];
-    filter.active = activate;
-    filter.frequency = frequency;
-    filter.gain = ParameterConversion::amplitudeFromDecibels (gainDb);
-
-    auto& settings = engine->settings.bands[band];
-    settings.frequency = frequency;
-    settings.gain = gainDb;
-    settings.active = activate;
-
-    report (ParameterIndex::firstBandGain + band);
-    report (ParameterIndex::firstBandFrequency + band);
-    report (ParameterIndex::firstBandActive + band);
+    if (engine != nullptr)
+        engine->moveBand (band, frequency, gainDb, activate);
 }
 
 //==============================================================================

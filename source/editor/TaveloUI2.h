@@ -55,7 +55,6 @@ public:
 
 private:
     void handleBandMoved (int band, float frequency, float gainDb, bool activate);
-    void report (int parameterIndex);
     void requestOpenGL (bool on);
 
     OneShotTimer openGLAttach;

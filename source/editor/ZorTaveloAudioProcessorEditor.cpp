@@ -11,12 +11,12 @@ ZorTaveloAudioProcessorEditor::ZorTaveloAudioProcessorEditor (ZorTaveloAudioProc
     getConstrainer()->setFixedAspectRatio (static_cast<double> (logicalWidth) /
                                            static_cast<double> (logicalHeight));
 
-    mainScreen = std::make_unique<TaveloUI2> (p.getEngine());
+    mainScreen = std::make_unique<TaveloUI2> (p.bindEditorToEngine());
     addAndMakeVisible (*mainScreen);
 
-    // Runs on the message thread, once the processor has installed a new engine; the engine it
-    // replaces stays alive until this has run.
-    audioProcessor.onEngineRecreated = [this] { mainScreen->attachEngine (audioProcessor.getEngine()); };
+    // Runs on the message thread, once the processor has installed a new engine: the processor keeps
+    // the engine given here alive until the next rebind or until the editor is gone.
+    audioProcessor.onEngineRecreated = [this] (EQEngine& engine) { mainScreen->attachEngine (&engine); };
 
     int width = logicalWidth, height = logicalHeight;
     mainScreen->getWindowSize (width, height);
@@ -32,6 +32,7 @@ ZorTaveloAudioProcessorEditor::~ZorTaveloAudioProcessorEditor()
     audioProcessor.onEngineRecreated = nullptr;
     dialogWindow.reset();
     mainScreen.reset();
+    audioProcessor.unbindEditorFromEngine();
 }
 
 // The processor's editor factory lives here, so that the engine's code needs no editor headers.

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -45,6 +46,21 @@ StereoFrame loadLevelCoefficients (const Followers& followers,
                          (followers[1].*coefficient).load (std::memory_order_relaxed),
                          (followers[2].*coefficient).load (std::memory_order_relaxed),
                          (followers[3].*coefficient).load (std::memory_order_relaxed) };
+}
+
+// Replaces NaN and infinite samples with silence. Tests the exponent bits, so that it holds whatever
+// floating-point options the code is built with.
+void silenceNonFinite (float* samples, int numSamples) noexcept
+{
+    constexpr std::uint32_t exponentBits = 0x7f800000u;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        if ((bits & exponentBits) == exponentBits)
+            samples[i] = 0.0f;
+    }
 }
 
 constexpr float levelAttackMs = 10.0f;
@@ -85,6 +101,10 @@ EQEngine::EQEngine (float newSampleRate, int blockSize)
 
     resetToDefaults (false);
 
+    silence.assign (silenceChannels.size() * static_cast<size_t> (maximumBlockSize), 0.0f);
+    for (size_t c = 0; c < silenceChannels.size(); ++c)
+        silenceChannels[c] = silence.data() + c * static_cast<size_t> (maximumBlockSize);
+
     convolution.prepare (
         { static_cast<double> (sampleRate), static_cast<juce::uint32> (maximumBlockSize), 2 });
 }
@@ -100,7 +120,7 @@ void EQEngine::applyMasterActive (bool on)
         zeroMeterValues();
     }
 
-    settings.masterActive = on;
+    settings.modify ([on] (EQSettings& s) { s.masterActive = on; });
 }
 
 void EQEngine::applyMasterGain (float decibels)
@@ -109,7 +129,7 @@ void EQEngine::applyMasterGain (float decibels)
         return;
 
     masterGain = conv::amplitudeFromDecibels (decibels);
-    settings.masterGain = decibels;
+    settings.modify ([decibels] (EQSettings& s) { s.masterGain = decibels; });
 }
 
 void EQEngine::applyBandFrequency (int band, float hertz)
@@ -119,7 +139,7 @@ void EQEngine::applyBandFrequency (int band, float hertz)
 
     bands[band].frequency = hertz;
     bands[band].updateCoefficients();
-    settings.bands[band].frequency = hertz;
+    settings.modify ([band, hertz] (EQSettings& s) { s.bands[band].frequency = hertz; });
 }
 
 void EQEngine::applyBandGain (int band, float decibels)
@@ -129,7 +149,7 @@ void EQEngine::applyBandGain (int band, float decibels)
 
     bands[band].gain = conv::amplitudeFromDecibels (decibels);
     bands[band].updateCoefficients();
-    settings.bands[band].gain = decibels;
+    settings.modify ([band, decibels] (EQSettings& s) { s.bands[band].gain = decibels; });
 }
 
 void EQEngine::applyBandQ (int band, float q)
@@ -142,7 +162,7 @@ void EQEngine::applyBandQ (int band, float q)
 
     bands[band].q = q;
     bands[band].updateCoefficients();
-    settings.bands[band].q = q;
+    settings.modify ([band, q] (EQSettings& s) { s.bands[band].q = q; });
 }
 
 void EQEngine::applyBandType (int band, int type)
@@ -157,7 +177,7 @@ void EQEngine::applyBandType (int band, int type)
     filter.savedType = type;
     filter.solo = false;
     filter.updateCoefficients();
-    settings.bands[band].type = type;
+    settings.modify ([band, type] (EQSettings& s) { s.bands[band].type = type; });
 }
 
 void EQEngine::applyBandActive (int band, bool on)
@@ -166,7 +186,7 @@ void EQEngine::applyBandActive (int band, bool on)
         return;
 
     bands[band].active = on;
-    settings.bands[band].active = on;
+    settings.modify ([band, on] (EQSettings& s) { s.bands[band].active = on; });
 }
 
 void EQEngine::applyHighPassFrequency (float hertz)
@@ -176,7 +196,7 @@ void EQEngine::applyHighPassFrequency (float hertz)
 
     hiPass.frequency = hertz;
     hiPass.updateCoefficients();
-    settings.hiPassFrequency = hertz;
+    settings.modify ([hertz] (EQSettings& s) { s.hiPassFrequency = hertz; });
 }
 
 void EQEngine::applyLowPassFrequency (float hertz)
@@ -186,7 +206,7 @@ void EQEngine::applyLowPassFrequency (float hertz)
 
     loPass.frequency = hertz;
     loPass.updateCoefficients();
-    settings.loPassFrequency = hertz;
+    settings.modify ([hertz] (EQSettings& s) { s.loPassFrequency = hertz; });
 }
 
 void EQEngine::applyPreampType (int row)
@@ -198,7 +218,7 @@ void EQEngine::applyPreampType (int row)
     if (findPreampResource (row).size > 0)
         preampRowToLoad = row;
 
-    settings.preampType = row;
+    settings.modify ([row] (EQSettings& s) { s.preampType = row; });
 }
 
 //==============================================================================
@@ -268,6 +288,37 @@ void EQEngine::setPreampType (int row)
 {
     applyPreampType (row);
     report (index::preampType);
+}
+
+void EQEngine::moveBand (int band, float hertz, float decibels, bool activate)
+{
+    if (! isBand (band) || ! std::isfinite (hertz) || ! std::isfinite (decibels))
+        return;
+
+    if (! settings.load().masterActive)
+    {
+        masterActive = true;
+        settings.modify ([] (EQSettings& s) { s.masterActive = true; });
+        report (index::masterActive);
+    }
+
+    // Plain stores; the reports below come back through the host parameters and recompute the band.
+    auto& filter = bands[band];
+    filter.active = activate;
+    filter.frequency = hertz;
+    filter.gain = conv::amplitudeFromDecibels (decibels);
+
+    settings.modify (
+        [&] (EQSettings& s)
+        {
+            s.bands[band].frequency = hertz;
+            s.bands[band].gain = decibels;
+            s.bands[band].active = activate;
+        });
+
+    report (index::firstBandGain + band);
+    report (index::firstBandFrequency + band);
+    report (index::firstBandActive + band);
 }
 
 int EQEngine::setBandSolo (int band, bool on)
@@ -340,7 +391,7 @@ void EQEngine::endSolo()
 //==============================================================================
 float EQEngine::getParameterNormalised (int parameterIndex) const noexcept
 {
-    const auto& s = settings;
+    const EQSettings s = settings.load();
 
     if (parameterIndex >= index::firstBandFrequency && parameterIndex < index::firstBandGain)
         return conv::normalisedFrequency (s.bands[parameterIndex - index::firstBandFrequency].frequency);
@@ -418,7 +469,7 @@ void EQEngine::report (int parameterIndex)
 void EQEngine::resetToDefaults (bool reportChanges)
 {
     notifyParameterChanges = reportChanges;
-    settings = defaultSettings;
+    settings.store (defaultSettings);
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -470,11 +521,11 @@ void EQEngine::loadRequestedPreamp() noexcept
     convolution.reset();
 }
 
-void EQEngine::runPreamp (juce::AudioBuffer<float>& buffer) noexcept
+void EQEngine::runPreamp (float* const* channels, int numChannels, int numSamples) noexcept
 {
     // The convolution takes one or two channels and at most the prepared block size at a time.
-    juce::dsp::AudioBlock<float> block (buffer);
-    block = block.getSubsetChannelBlock (0, juce::jmin<size_t> (2, block.getNumChannels()));
+    juce::dsp::AudioBlock<float> block (channels, static_cast<size_t> (juce::jmin (2, numChannels)),
+                                        static_cast<size_t> (numSamples));
 
     for (size_t start = 0; start < block.getNumSamples(); start += static_cast<size_t> (maximumBlockSize))
     {
@@ -486,16 +537,37 @@ void EQEngine::runPreamp (juce::AudioBuffer<float>& buffer) noexcept
 
 void EQEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int numChannels = buffer.getNumChannels();
-    const int numSamples = buffer.getNumSamples();
+    processChannels (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+}
 
-    if (numChannels <= 0 || numSamples <= 0)
+void EQEngine::processSilence (int numChannels, int numSamples) noexcept
+{
+    const int channels = juce::jmin (numChannels, static_cast<int> (silenceChannels.size()));
+
+    for (int start = 0; start < numSamples; start += maximumBlockSize)
+    {
+        const int length = juce::jmin (maximumBlockSize, numSamples - start);
+        std::fill (silence.begin(), silence.end(), 0.0f);
+        processChannels (silenceChannels.data(), channels, length);
+    }
+}
+
+void EQEngine::processChannels (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    if (channels == nullptr || numChannels <= 0 || numSamples <= 0)
         return;
+
+    float* const left = channels[0];
+    float* const right = numChannels >= 2 ? channels[1] : nullptr;
+
+    silenceNonFinite (left, numSamples);
+    if (right != nullptr)
+        silenceNonFinite (right, numSamples);
 
     loadRequestedPreamp();
 
     if (! preampBypassed.load (std::memory_order_relaxed))
-        runPreamp (buffer);
+        runPreamp (channels, numChannels, numSamples);
 
     forEachFilter ([] (EQFilter& filter) { filter.beginBlock(); });
     analyzer->beginBlock();
@@ -540,9 +612,6 @@ void EQEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
     float phaseInput = followers[phase].lastInput;
     const float phaseAttack = followers[phase].attack.load (std::memory_order_relaxed);
     const float phaseRelease = followers[phase].release.load (std::memory_order_relaxed);
-
-    float* const left = buffer.getWritePointer (0);
-    float* const right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
 
     for (int i = 0; i < numSamples; ++i)
     {

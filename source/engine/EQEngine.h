@@ -3,6 +3,7 @@
 #include "EQFilter.h"
 #include "EQSettings.h"
 #include "LevelFollower.h"
+#include "SettingsRecord.h"
 #include "display/Analyzer.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The DSP engine: the settings record, the preamp convolution, six filters, the signal chain, the
 // meters and the analyzer feed. One engine exists per processor and is rebuilt when the sample rate
@@ -54,6 +56,10 @@ public:
     void setLowPassFrequency (float hertz);
     void setPreampType (int row);
 
+    // A band dragged on the curve: its frequency, gain and activation at once. Switches the EQ on if it
+    // is off, and reports master_active first, then the band's gain, frequency and activation.
+    void moveBand (int band, float hertz, float decibels, bool activate);
+
     // Momentary solo, not a parameter: returns the soloed band, or -1.
     int setBandSolo (int band, bool on);
 
@@ -69,7 +75,16 @@ public:
     void resetState (bool clearAnalyzer);
 
     // Audio thread: processes the buffer in place. Never allocates and never waits for another thread.
+    // Input samples that are not finite are taken as silence.
     void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    void processChannels (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    // Audio thread: runs the engine on that much silence of its own, so that meters and filters decay
+    // while the host bypasses the plug-in.
+    void processSilence (int numChannels, int numSamples) noexcept;
+
+    // Any thread: a copy of every parameter in real units.
+    EQSettings getSettings() const noexcept { return settings.load(); }
 
     static juce::String getFilterTypeName (int type);
 
@@ -94,8 +109,6 @@ public:
     std::atomic<bool> analyzerOn { true };
     std::atomic<bool> analyzerPre { false };
 
-    EQSettings settings = defaultSettings;
-
     std::array<LevelFollower, numMeters> followers;
     std::array<std::atomic<float>, numMeters> meterValues {};
 
@@ -118,7 +131,7 @@ private:
 
     // Audio thread.
     void loadRequestedPreamp() noexcept;
-    void runPreamp (juce::AudioBuffer<float>& buffer) noexcept;
+    void runPreamp (float* const* channels, int numChannels, int numSamples) noexcept;
 
     template <typename Visitor>
     void forEachFilter (Visitor&& visit)
@@ -131,6 +144,12 @@ private:
 
     float sampleRate;
     int maximumBlockSize;
+
+    SettingsRecord settings { defaultSettings };
+
+    // Silence for processSilence: two channels of the prepared block size.
+    std::vector<float> silence;
+    std::array<float*, 2> silenceChannels {};
 
     // A preamp row whose response the audio thread has still to load, or -1. The convolution's loading
     // calls must run on the audio thread, where they are wait-free and allocation-free.

@@ -24,19 +24,18 @@ ZorTaveloAudioProcessor::ZorTaveloAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , bypassScratch (2, currentBlockSize)
+    , engines (makeEngine (defaultSampleRate, defaultBlockSize))
 {
     messageThreadLink->processor = this;
     CrashLog::install();
-    installNewEngine (currentSampleRate, currentBlockSize);
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
     {
         auto parameter = std::make_unique<ZorParameter> (parameterTable[i]);
         parameter->onValueChanged = [this] (juce::String id, float value)
         {
-            if (auto* current = getEngine())
-                current->setParameterNormalised (findParameterIndex (id), value);
+            const EngineOwner::Use current (engines);
+            current->setParameterNormalised (findParameterIndex (id), value);
         };
         parameters[i] = parameter.get();
         addParameter (parameter.release());
@@ -47,13 +46,8 @@ ZorTaveloAudioProcessor::ZorTaveloAudioProcessor()
 
 ZorTaveloAudioProcessor::~ZorTaveloAudioProcessor()
 {
-    {
-        const juce::ScopedLock sl (messageThreadLink->lock);
-        messageThreadLink->processor = nullptr;
-    }
-
-    engine = nullptr;
-    ownedEngines.clear();
+    const juce::ScopedLock sl (messageThreadLink->lock);
+    messageThreadLink->processor = nullptr;
 }
 
 const juce::String ZorTaveloAudioProcessor::getName() const
@@ -62,9 +56,11 @@ const juce::String ZorTaveloAudioProcessor::getName() const
 }
 
 //==============================================================================
-void ZorTaveloAudioProcessor::bindEngineToParameters (EQEngine& newEngine)
+std::unique_ptr<EQEngine> ZorTaveloAudioProcessor::makeEngine (double sampleRate, int maximumBlockSize)
 {
-    newEngine.parameterListener = [this] (int index, float value)
+    auto newEngine = std::make_unique<EQEngine> (static_cast<float> (sampleRate), maximumBlockSize);
+
+    newEngine->parameterListener = [this] (int index, float value)
     {
         if (index < 0 || index >= ParameterIndex::count || parameters[static_cast<size_t> (index)] == nullptr)
             return;
@@ -73,32 +69,13 @@ void ZorTaveloAudioProcessor::bindEngineToParameters (EQEngine& newEngine)
         parameter->setValue (value);
         parameter->sendValueChangedMessageToListeners (value);
     };
-}
 
-void ZorTaveloAudioProcessor::installNewEngine (double sampleRate, int maximumBlockSize)
-{
-    auto newEngine = std::make_unique<EQEngine> (static_cast<float> (sampleRate), maximumBlockSize);
-    bindEngineToParameters (*newEngine);
+    // The new engine starts with the values of the host parameters, before any thread can reach it.
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i] != nullptr)
+            newEngine->setParameterNormalised (static_cast<int> (i), parameters[i]->getValue());
 
-    const juce::ScopedLock sl (ownedEnginesLock);
-    engine.store (newEngine.get(), std::memory_order_release);
-    ownedEngines.push_back (std::move (newEngine));
-}
-
-void ZorTaveloAudioProcessor::releaseRetiredEngines()
-{
-    std::vector<std::unique_ptr<EQEngine>> retired;
-
-    {
-        const juce::ScopedLock sl (ownedEnginesLock);
-
-        if (ownedEngines.size() > 1)
-        {
-            retired.reserve (ownedEngines.size() - 1);
-            std::move (ownedEngines.begin(), ownedEngines.end() - 1, std::back_inserter (retired));
-            ownedEngines.erase (ownedEngines.begin(), ownedEngines.end() - 1);
-        }
-    }
+    return newEngine;
 }
 
 void ZorTaveloAudioProcessor::notifyHostOfAllParameters()
@@ -110,48 +87,38 @@ void ZorTaveloAudioProcessor::notifyHostOfAllParameters()
 void ZorTaveloAudioProcessor::completeEngineReplacement()
 {
     if (onEngineRecreated)
-        onEngineRecreated();
+        onEngineRecreated (*engines.bindEditor());
 
-    releaseRetiredEngines();
+    engines.releaseUnreachable();
     notifyHostOfAllParameters();
 }
 
 void ZorTaveloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const int scratchSamples = juce::jmax (1, maximumExpectedSamplesPerBlock);
-    const int scratchChannels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
-    bypassScratch.setSize (scratchChannels, scratchSamples, false, false, true);
-
     if (! isUsableSampleRate (sampleRate))
         return;
 
-    if (sampleRate == currentSampleRate && maximumExpectedSamplesPerBlock == currentBlockSize)
-        return;
-
-    currentSampleRate = sampleRate;
-    currentBlockSize = maximumExpectedSamplesPerBlock;
-
-    // The engine it replaces stays alive until the editor has been rebound on the message thread.
-    installNewEngine (sampleRate, maximumExpectedSamplesPerBlock);
-    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
-
-    if (onMessageThread)
     {
-        if (onEngineRecreated)
-            onEngineRecreated();
+        const std::lock_guard<std::mutex> lock (prepareLock);
 
-        releaseRetiredEngines();
+        if (sampleRate == currentSampleRate && maximumExpectedSamplesPerBlock == currentBlockSize)
+            return;
+
+        currentSampleRate = sampleRate;
+        currentBlockSize = maximumExpectedSamplesPerBlock;
+        engines.install (makeEngine (sampleRate, maximumExpectedSamplesPerBlock));
     }
 
+    // Values changed while the engine was being built reach it now.
     for (auto* parameter : parameters)
         parameter->setValue (parameter->getValue());
 
-    // The host hears of every parameter again. From another thread this waits for the message thread,
-    // where it reports the values current then: a report queued here could reach the host after the
-    // host's own next change and undo it.
-    if (onMessageThread)
+    // The editor is rebound and the host hears of every parameter again on the message thread. From
+    // another thread this is posted, and reports the values current then: a report queued here could
+    // reach the host after the host's own next change and undo it.
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        notifyHostOfAllParameters();
+        completeEngineReplacement();
         return;
     }
 
@@ -166,7 +133,8 @@ void ZorTaveloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
 
 void ZorTaveloAudioProcessor::releaseResources()
 {
-    getEngine()->resetState (true);
+    const EngineOwner::Use current (engines);
+    current->resetState (true);
 }
 
 void ZorTaveloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -177,25 +145,17 @@ void ZorTaveloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (int channel = getTotalNumInputChannels(); channel < lastChannelToClear; ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    getEngine()->processBlock (buffer);
+    const EngineOwner::Use current (engines);
+    current->processBlock (buffer);
 }
 
 void ZorTaveloAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // The host's audio passes untouched; silence keeps the engine's meters and filters running so that
-    // they decay while bypassed. The silent buffer is the one made in prepareToPlay: nothing is
-    // allocated here.
-    auto* current = getEngine();
-    const int numChannels = juce::jmin (buffer.getNumChannels(), bypassScratch.getNumChannels());
-    const int chunkSize = bypassScratch.getNumSamples();
-
-    for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
-    {
-        const int length = juce::jmin (chunkSize, buffer.getNumSamples() - start);
-        juce::AudioBuffer<float> silence (bypassScratch.getArrayOfWritePointers(), numChannels, length);
-        silence.clear();
-        current->processBlock (silence);
-    }
+    // The host's audio passes untouched; the engine runs on silence of its own so that its meters and
+    // filters decay while bypassed.
+    const juce::ScopedNoDenormals noDenormals;
+    const EngineOwner::Use current (engines);
+    current->processSilence (buffer.getNumChannels(), buffer.getNumSamples());
 }
 
 double ZorTaveloAudioProcessor::getTailLengthSeconds() const
@@ -236,7 +196,8 @@ int ZorTaveloAudioProcessor::getCurrentProgram()
 
 void ZorTaveloAudioProcessor::setCurrentProgram (int)
 {
-    getEngine()->resetToDefaults (true);
+    const EngineOwner::Use current (engines);
+    current->resetToDefaults (true);
 }
 
 const juce::String ZorTaveloAudioProcessor::getProgramName (int)

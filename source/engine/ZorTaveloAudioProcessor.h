@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EQEngine.h"
+#include "EngineOwner.h"
 #include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -8,7 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <vector>
+#include <mutex>
 
 // The plug-in's processor: adapts the host interface to the EQ engine, keeps the 23 host parameters
 // and the engine bound to each other, and rebuilds the engine when the audio configuration changes.
@@ -47,26 +48,36 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // The current engine; never null. The editor may keep using the engine it was given until it has
-    // been rebound through onEngineRecreated: a replaced engine lives on until then.
-    EQEngine* getEngine() const noexcept { return engine.load (std::memory_order_acquire); }
+    // The current engine; never null. For the message thread: other threads reach the engine only
+    // through an EngineOwner::Use.
+    EQEngine* getEngine() const noexcept { return engines.current(); }
 
-    // Set by the editor. Called on the message thread after the engine has been replaced: at once when
-    // prepareToPlay runs on the message thread, otherwise as soon as the message thread gets to it
-    // (the host is then told of the parameter values right after it).
-    std::function<void()> onEngineRecreated;
+    // Message thread, for the editor: binds it to the current engine, which stays alive until the
+    // editor is bound to another one or lets go of it.
+    EQEngine* bindEditorToEngine() { return engines.bindEditor(); }
+    void unbindEditorFromEngine() { engines.unbindEditor(); }
+
+    // Set by the editor. Called on the message thread after the engine has been replaced, with the
+    // engine the editor is bound to from then on: at once when prepareToPlay runs on the message
+    // thread, otherwise as soon as the message thread gets to it (the host is then told of the
+    // parameter values right after it).
+    std::function<void (EQEngine&)> onEngineRecreated;
+
+    // How many engines are alive, the current one included; for tests.
+    size_t numLiveEngines() const { return engines.numEngines(); }
 
     static int findParameterIndex (const juce::String& id);
 
     std::array<ZorParameter*, ParameterIndex::count> parameters {};
 
 private:
+    static constexpr double defaultSampleRate = 44100.0;
+    static constexpr int defaultBlockSize = 256;
+
     // Rebinds the editor, frees replaced engines and tells the host of every parameter: on the message
     // thread, after an engine replacement.
     void completeEngineReplacement();
-    void installNewEngine (double sampleRate, int maximumBlockSize);
-    void bindEngineToParameters (EQEngine& newEngine);
-    void releaseRetiredEngines();
+    std::unique_ptr<EQEngine> makeEngine (double sampleRate, int maximumBlockSize);
     void notifyHostOfAllParameters();
 
     // Lets work posted to the message thread find out whether the processor still exists; the
@@ -77,17 +88,14 @@ private:
         ZorTaveloAudioProcessor* processor = nullptr;
     };
 
-    std::atomic<EQEngine*> engine { nullptr };
     const std::shared_ptr<MessageThreadLink> messageThreadLink = std::make_shared<MessageThreadLink>();
 
-    // The current engine last; earlier ones wait here until the editor has let go of them.
-    std::vector<std::unique_ptr<EQEngine>> ownedEngines;
-    juce::CriticalSection ownedEnginesLock;
+    // Hosts may prepare from any thread; one preparation at a time.
+    std::mutex prepareLock;
+    double currentSampleRate = defaultSampleRate;
+    int currentBlockSize = defaultBlockSize;
 
-    double currentSampleRate = 44100.0;
-    int currentBlockSize = 256;
-
-    juce::AudioBuffer<float> bypassScratch;
+    EngineOwner engines;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorTaveloAudioProcessor)
 };

@@ -247,7 +247,7 @@ TEST_F (CurveEditor, AReplacedEngineIsDrawnFromItsOwnFilters)
     EQEngine other (44100.0f, 512);
     other.setBandActive (1, true);
     other.setBandGain (1, 12.0f);
-    ASSERT_TRUE (haveSameBytes (engine.settings, other.settings));
+    ASSERT_TRUE (haveSameBytes (engine.getSettings(), other.getSettings()));
 
     editor.setEngine (&other);
     paint();
@@ -472,7 +472,7 @@ TEST_F (CurveEditor, TheBandMenuOffersSoloAndForTheOuterBandsTheirTypes)
                            Case { 3, 0, 2 }, Case { 1, 2, 0 } })
     {
         editor.applyBandMenuResult (c.band, c.result);
-        EXPECT_EQ (engine.settings.bands[c.band].type, c.type) << c.band << ": " << c.result;
+        EXPECT_EQ (engine.getSettings().bands[c.band].type, c.type) << c.band << ": " << c.result;
         EXPECT_EQ (engine.bands[c.band].type.load(), c.type) << c.band << ": " << c.result;
     }
 

@@ -217,12 +217,12 @@ TEST (KnobPanel, ControlsWriteToTheEngineButNeverAnEmptySelection)
     auto& engine = *processor.getEngine();
 
     panel.bands[2].qKnob->setValue (4.0, juce::sendNotificationSync);
-    EXPECT_NEAR (engine.settings.bands[2].q, 4.0f, 1.0e-4f);
+    EXPECT_NEAR (engine.getSettings().bands[2].q, 4.0f, 1.0e-4f);
 
     panel.preampSelector->setSelectedId (6, juce::sendNotificationSync);
-    EXPECT_EQ (engine.settings.preampType, 5);
+    EXPECT_EQ (engine.getSettings().preampType, 5);
     panel.preampSelector->setSelectedId (0, juce::sendNotificationSync);
-    EXPECT_EQ (engine.settings.preampType, 5);
+    EXPECT_EQ (engine.getSettings().preampType, 5);
 }
 
 TEST (Editor, OpensAtTheStoredSizeWithAFixedAspectRatio)
@@ -307,7 +307,7 @@ TEST (Editor, RebindsWhenTheEngineIsReplacedOnTheMessageThread)
 
     // The delayed effects of the rebind never write old values over the restored ones.
     test::pumpMessages (100);
-    EXPECT_FLOAT_EQ (processor.getEngine()->settings.bands[2].gain, 12.0f);
+    EXPECT_FLOAT_EQ (processor.getEngine()->getSettings().bands[2].gain, 12.0f);
     EXPECT_NEAR (screen.knobPanel->bands[2].gainKnob->getValue(), 12.0, 1.0e-6);
 }
 

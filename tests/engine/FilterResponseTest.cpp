@@ -108,13 +108,13 @@ TEST_P (FilterResponse, MatchesDesignFormula)
     if (fc.stage == Stage::highPass)
     {
         engine.setHighPassFrequency (fc.frequency);
-        f0 = engine.settings.hiPassFrequency;
+        f0 = engine.getSettings().hiPassFrequency;
         q = 0.5f;
     }
     else if (fc.stage == Stage::lowPass)
     {
         engine.setLowPassFrequency (fc.frequency);
-        f0 = engine.settings.loPassFrequency;
+        f0 = engine.getSettings().loPassFrequency;
         q = 0.5f;
     }
     else
@@ -126,7 +126,7 @@ TEST_P (FilterResponse, MatchesDesignFormula)
         engine.setBandActive (band, true);
         if (fc.stage == Stage::soloedBand3)
             engine.setBandSolo (band, true);
-        const auto& stored = engine.settings.bands[band];
+        const auto stored = engine.getSettings().bands[band];
         f0 = stored.frequency;
         q = stored.q;
         gainDb = stored.gain;

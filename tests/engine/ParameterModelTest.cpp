@@ -95,7 +95,7 @@ TEST (ParameterModel, TableAndFactoryDefaultsAfterConstruction)
     EXPECT_EQ (processor.parameters[1]->getText (0.5f, 10), "0.50");
     EXPECT_EQ (ZorTaveloAudioProcessor::findParameterIndex ("Master_Active"), -1);
 
-    const auto& s = processor.getEngine()->settings;
+    const auto& s = processor.getEngine()->getSettings();
     EXPECT_FALSE (s.masterActive);
     EXPECT_EQ (s.bands[0].type, 1);
     EXPECT_FLOAT_EQ (s.bands[0].frequency, 120.0f);
@@ -147,7 +147,7 @@ TEST (ParameterModel, ConversionTableAtItsEdges)
     {
         ZorTaveloAudioProcessor processor;
         processor.parameters[static_cast<size_t> (c.index)]->setValue (c.value);
-        EXPECT_FLOAT_EQ (c.read (processor.getEngine()->settings), c.expected)
+        EXPECT_FLOAT_EQ (c.read (processor.getEngine()->getSettings()), c.expected)
             << "index " << c.index << " value " << c.value;
     }
 }
@@ -162,7 +162,7 @@ TEST (ParameterModel, EditorChangeRoundTripsThroughTheHostParameter)
 
     const float normalised = (1234.5f - 20.0f) / 19980.0f;
     EXPECT_FLOAT_EQ (processor.parameters[2]->getValue(), normalised);
-    EXPECT_EQ (engine.settings.bands[0].frequency, normalised * 19980.0f + 20.0f);
+    EXPECT_EQ (engine.getSettings().bands[0].frequency, normalised * 19980.0f + 20.0f);
     ASSERT_EQ (host.changes.size(), 1u);
     EXPECT_EQ (host.changes[0].first, 2);
     EXPECT_FLOAT_EQ (host.changes[0].second, normalised);
@@ -177,7 +177,7 @@ TEST (ParameterModel, HostChangesReachTheEngineWithoutEcho)
         processor.parameters[static_cast<size_t> (i)]->setValue (0.75f);
 
     EXPECT_TRUE (host.changes.empty());
-    const auto& s = processor.getEngine()->settings;
+    const auto& s = processor.getEngine()->getSettings();
     EXPECT_TRUE (s.masterActive);
     EXPECT_FLOAT_EQ (s.bands[1].gain, 12.0f);
     EXPECT_EQ (s.preampType, 6);
@@ -187,7 +187,7 @@ TEST (ParameterModel, ValuesThatAreNotNumbersAreIgnored)
 {
     ZorTaveloAudioProcessor processor;
     auto& engine = *processor.getEngine();
-    const auto before = engine.settings;
+    const auto before = engine.getSettings();
     const float hostValuesBefore = processor.parameters[3]->getValue();
 
     for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -203,7 +203,7 @@ TEST (ParameterModel, ValuesThatAreNotNumbersAreIgnored)
         engine.setMasterGain (bad);
     }
 
-    EXPECT_TRUE (haveSameBytes (engine.settings, before));
+    EXPECT_TRUE (haveSameBytes (engine.getSettings(), before));
     EXPECT_EQ (processor.parameters[3]->getValue(), hostValuesBefore);
 }
 
@@ -216,7 +216,7 @@ TEST (ParameterModel, ProgramChangeResetsEverythingAndTellsTheHost)
     HostListener host (processor);
     processor.setCurrentProgram (0);
 
-    EXPECT_TRUE (haveSameBytes (processor.getEngine()->settings, defaultSettings));
+    EXPECT_TRUE (haveSameBytes (processor.getEngine()->getSettings(), defaultSettings));
     for (int i = 0; i < 23; ++i)
         EXPECT_NEAR (processor.parameters[static_cast<size_t> (i)]->getValue(),
                      expectedTable[i].valueAfterStart, 1e-6)

@@ -135,7 +135,7 @@ TEST_F (Preamp, RowSevenPlaysTheEighthResponseAndTheEqSwitchLeavesItOn)
     const auto expected = readImpulseResponse ("IR_08_TLA50_dc_wav");
     const auto unused = readImpulseResponse ("IR_07_7X500_dc_wav");
 
-    EXPECT_FALSE (processor.getEngine()->settings.masterActive);
+    EXPECT_FALSE (processor.getEngine()->getSettings().masterActive);
     double differenceToExpected = 0, differenceToUnused = 0;
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < 441; ++i)
@@ -153,7 +153,7 @@ TEST_F (Preamp, NeutralIsTransparentAtOnce)
     impulseResponseAfterLoading();
 
     processor.getEngine()->setPreampType (0);
-    EXPECT_EQ (processor.getEngine()->settings.preampType, 0);
+    EXPECT_EQ (processor.getEngine()->getSettings().preampType, 0);
     const auto heard = runImpulse();
     EXPECT_EQ (heard.getSample (0, 0), 1.0f);
     EXPECT_EQ (heard.getMagnitude (0, 1, blockSize - 1), 0.0f);
@@ -164,7 +164,7 @@ TEST_F (Preamp, ASampleRateChangeKeepsTheSelectedResponse)
     processor.parameters[22]->setValue (2.0f / 8.0f);
     prepare (48000.0);
     const auto heard = impulseResponseAfterLoading();
-    EXPECT_EQ (processor.getEngine()->settings.preampType, 2);
+    EXPECT_EQ (processor.getEngine()->getSettings().preampType, 2);
     EXPECT_GT (heard.getMagnitude (0, 1, 300), 1.0e-3f);
 }
 

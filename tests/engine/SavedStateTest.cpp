@@ -104,7 +104,7 @@ TEST (SavedState, SavingAndLoadingReproducesEveryValue)
     load (copy, state);
     for (size_t i = 0; i < 23; ++i)
         EXPECT_EQ (copy.parameters[i]->getValue(), source.parameters[i]->getValue()) << i;
-    EXPECT_TRUE (haveSameBytes (copy.getEngine()->settings, source.getEngine()->settings));
+    EXPECT_TRUE (haveSameBytes (copy.getEngine()->getSettings(), source.getEngine()->getSettings()));
 }
 
 struct ReadingCase
@@ -167,9 +167,9 @@ TEST (SavedState, ReadingFollowsTheDocumentRules)
     {
         SCOPED_TRACE (c.name);
         ZorTaveloAudioProcessor processor;
-        const auto before = processor.getEngine()->settings;
+        const auto before = processor.getEngine()->getSettings();
         load (processor, containerFor (c.xml));
-        c.check (before, processor.getEngine()->settings);
+        c.check (before, processor.getEngine()->getSettings());
     }
 }
 
@@ -185,13 +185,13 @@ TEST (SavedState, BrokenContainersChangeNothing)
     {
         ZorTaveloAudioProcessor processor;
         load (processor, block);
-        EXPECT_FLOAT_EQ (processor.getEngine()->settings.bands[1].gain, 0.0f);
+        EXPECT_FLOAT_EQ (processor.getEngine()->getSettings().bands[1].gain, 0.0f);
     }
 
     // A length field beyond the data reads what is there.
     ZorTaveloAudioProcessor processor;
     load (processor, containerFor (xml, 1 << 30));
-    EXPECT_FLOAT_EQ (processor.getEngine()->settings.bands[1].gain, 12.0f);
+    EXPECT_FLOAT_EQ (processor.getEngine()->getSettings().bands[1].gain, 12.0f);
 
     processor.setStateInformation (nullptr, 0);
 }

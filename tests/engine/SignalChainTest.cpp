@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace
@@ -74,8 +75,8 @@ TEST_F (SignalChain, HighAndLowPassAreBypassedExactlyAtTheEndsOfTheRange)
 
     processor.parameters[21]->setValue (0.0f); // 20 Hz
     processor.parameters[20]->setValue (1.0f); // 20000 Hz
-    EXPECT_EQ (engine().settings.hiPassFrequency, 20.0f);
-    EXPECT_EQ (engine().settings.loPassFrequency, 20000.0f);
+    EXPECT_EQ (engine().getSettings().hiPassFrequency, 20.0f);
+    EXPECT_EQ (engine().getSettings().loPassFrequency, 20000.0f);
     EXPECT_TRUE (sameSamples (run(), unprocessed()));
 
     engine().setHighPassFrequency (21.0f);
@@ -241,8 +242,8 @@ TEST_F (SignalChain, FrequenciesAtOrAboveNyquistStayStable)
     }
     processor.parameters[21]->setValue (1.5f); // high-pass far above Nyquist
 
-    EXPECT_EQ (e.settings.bands[0].frequency, 20000.0f); // stored as given
-    EXPECT_EQ (e.settings.hiPassFrequency, 1.5f * 19980.0f + 20.0f);
+    EXPECT_EQ (e.getSettings().bands[0].frequency, 20000.0f); // stored as given
+    EXPECT_EQ (e.getSettings().hiPassFrequency, 1.5f * 19980.0f + 20.0f);
 
     auto buffer = test::makeSine (1000.0, 32000.0, 32000);
     test::processInBlocks (processor, buffer, blockSize);
@@ -274,6 +275,49 @@ TEST_F (SignalChain, SilentGainsAndWildHostValuesKeepTheAudioFinite)
     }
 }
 
+// A NaN or an infinity from upstream is heard as silence: it never reaches a filter history, a level
+// follower or the analyzer, so the audio and the meters are right again within the next block.
+TEST_F (SignalChain, SamplesThatAreNotNumbersAreSilenceAndLeaveNoTrace)
+{
+    engine().setMasterActive (true);
+    engine().setBandActive (1, true);
+    engine().setBandGain (1, 6.0f);
+
+    ZorTaveloAudioProcessor reference;
+    reference.prepareToPlay (sampleRate, blockSize);
+    reference.getEngine()->setMasterActive (true);
+    reference.getEngine()->setBandActive (1, true);
+    reference.getEngine()->setBandGain (1, 6.0f);
+
+    juce::AudioBuffer<float> poison (2, blockSize);
+    poison.clear();
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::quiet_NaN() };
+    for (int i = 0; i < blockSize; i += 3)
+        poison.setSample (i % 2, i, bad[static_cast<size_t> (i) % std::size (bad)]);
+
+    juce::MidiBuffer midi;
+    processor.processBlock (poison, midi);
+    EXPECT_TRUE (test::allFinite (poison));
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    reference.processBlock (silence, midi);
+
+    const auto sine = unprocessed();
+    auto heard = sine, expected = sine;
+    test::processInBlocks (processor, heard, blockSize);
+    test::processInBlocks (reference, expected, blockSize);
+    EXPECT_TRUE (sameSamples (heard, expected)) << "the poisoned block left a trace in the filters";
+
+    for (int m = 0; m < EQEngine::numMeters; ++m)
+    {
+        const float value = engine().meterValues[static_cast<size_t> (m)].load();
+        EXPECT_TRUE (std::isfinite (value)) << "meter " << m;
+        EXPECT_EQ (value, reference.getEngine()->meterValues[static_cast<size_t> (m)].load())
+            << "meter " << m;
+    }
+}
+
 TEST (EngineReplacement, SameConfigurationKeepsTheEngineAndItsState)
 {
     ZorTaveloAudioProcessor processor;
@@ -301,7 +345,7 @@ TEST (EngineReplacement, ReappliesAndReportsEveryParameter)
     ZorTaveloAudioProcessor processor;
     for (auto* parameter : processor.parameters)
         parameter->setValue (0.6f);
-    const auto settingsBefore = processor.getEngine()->settings;
+    const auto settingsBefore = processor.getEngine()->getSettings();
 
     int notifications = 0;
     struct Counter : juce::AudioProcessorParameter::Listener
@@ -318,12 +362,12 @@ TEST (EngineReplacement, ReappliesAndReportsEveryParameter)
         parameter->addListener (&counter);
 
     int rebinds = 0;
-    processor.onEngineRecreated = [&] { ++rebinds; };
+    processor.onEngineRecreated = [&] (EQEngine&) { ++rebinds; };
     processor.prepareToPlay (96000.0, 128);
 
     EXPECT_EQ (rebinds, 1);
     EXPECT_EQ (notifications, 23);
-    EXPECT_TRUE (haveSameBytes (processor.getEngine()->settings, settingsBefore));
+    EXPECT_TRUE (haveSameBytes (processor.getEngine()->getSettings(), settingsBefore));
 
     for (auto* parameter : processor.parameters)
         parameter->removeListener (&counter);
@@ -334,10 +378,10 @@ TEST (EngineReplacement, OffTheMessageThreadTheOldEngineLivesUntilTheEditorIsReb
     ZorTaveloAudioProcessor processor;
     auto* heldByEditor = processor.getEngine();
     EQEngine* reboundTo = nullptr;
-    processor.onEngineRecreated = [&]
+    processor.onEngineRecreated = [&] (EQEngine& engine)
     {
         EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
-        reboundTo = processor.getEngine();
+        reboundTo = &engine;
     };
 
     std::thread hostThread ([&] { processor.prepareToPlay (88200.0, 64); });
@@ -345,12 +389,12 @@ TEST (EngineReplacement, OffTheMessageThreadTheOldEngineLivesUntilTheEditorIsReb
 
     // Not yet rebound: what the editor holds must still be a live engine (ASan checks this read).
     EXPECT_EQ (reboundTo, nullptr);
-    EXPECT_FALSE (heldByEditor->settings.masterActive);
+    EXPECT_FALSE (heldByEditor->getSettings().masterActive);
     heldByEditor->setBandGain (0, 3.0f);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (reboundTo, processor.getEngine());
     EXPECT_NE (reboundTo, heldByEditor);
-    EXPECT_FLOAT_EQ (processor.getEngine()->settings.bands[0].gain, 3.0f);
+    EXPECT_FLOAT_EQ (processor.getEngine()->getSettings().bands[0].gain, 3.0f);
 }
 } // namespace

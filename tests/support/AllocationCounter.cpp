@@ -99,10 +99,10 @@ extern "C"
         return *result != nullptr ? 0 : 12; // ENOMEM
     }
 
+    // Freeing nothing counts too: real-time checkers flag any call into the allocator.
     void free (void* pointer)
     {
-        if (pointer != nullptr)
-            noteAllocation();
+        noteAllocation();
         __libc_free (pointer);
     }
 }
