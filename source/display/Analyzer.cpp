@@ -58,6 +58,9 @@ void Analyzer::applyPendingDisplayClear() noexcept
         return;
 
     std::fill (std::begin (scope), std::end (scope), 0.0f);
+
+    // A block still waiting holds samples from before the clear: it is dropped, not shown.
+    blockReady.store (false, std::memory_order_release);
 }
 
 void Analyzer::computeFrame() noexcept

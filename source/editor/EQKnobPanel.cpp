@@ -253,6 +253,16 @@ void EQKnobPanel::updateNeutralCaptions()
     outLevelKnob->setLabel ("OUT", juce::Colour (outLevelKnob->getValue() == 0.0 ? grey : lightBlue));
 }
 
+void EQKnobPanel::setEngine (EQEngine* e)
+{
+    engine = e;
+    if (engine == nullptr)
+        return;
+
+    engine->analyzer->frozen = frozen;
+    engine->analyzerPre = fftButton->state != 0;
+}
+
 void EQKnobPanel::updateControls (const EQSettings& s)
 {
     snapshot = s;

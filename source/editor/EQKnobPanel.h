@@ -25,6 +25,9 @@ public:
     // record taken earlier can never be written back over newer values in the engine.
     void updateControls (const EQSettings& s);
 
+    // Binds the panel to an engine and hands it the panel's analyzer switches (Freeze, FFT PRE).
+    void setEngine (EQEngine* e);
+
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -10,6 +10,10 @@ constexpr int screenWidth = 800;
 constexpr int screenHeight = 580;
 constexpr int fadeMs = 250;
 constexpr int openGLDelayMs = 500;
+
+// The settings that live in the engine or its analyzer, and so are lost when the engine is replaced.
+const std::initializer_list<const char*> engineSettingIds { "show_fft",  "fill_fft",  "rounded",
+                                                            "show_peak", "peak_time", "meters_time" };
 } // namespace
 
 TaveloUI2::TaveloUI2 (EQEngine* e)
@@ -66,7 +70,7 @@ void TaveloUI2::attachEngine (EQEngine* e)
 {
     engine = e;
     curveEditor->setEngine (e);
-    knobPanel->engine = e;
+    knobPanel->setEngine (e);
 
     if (e == nullptr)
         return;
@@ -84,6 +88,10 @@ void TaveloUI2::attachEngine (EQEngine* e)
 
     const EQSettings current = e->getSettings();
     knobPanel->updateControls (current);
+
+    // A new engine starts from its own defaults: the stored display settings reach it again.
+    if (settingsPanel != nullptr)
+        applySettings (engineSettingIds);
 }
 
 void TaveloUI2::getWindowSize (int& width, int& height)
@@ -203,6 +211,14 @@ void TaveloUI2::applyAllSettings()
 {
     for (const auto& item : settingsPanel->settingsTree.getChildWithName ("Parameters"))
         applySetting (item["ID"].toString(), item["Value"].toString().getIntValue());
+}
+
+void TaveloUI2::applySettings (std::initializer_list<const char*> ids)
+{
+    for (const auto& item : settingsPanel->settingsTree.getChildWithName ("Parameters"))
+        for (const auto* id : ids)
+            if (item["ID"].toString() == id)
+                applySetting (id, item["Value"].toString().getIntValue());
 }
 
 void TaveloUI2::requestOpenGL (bool on)

@@ -35,6 +35,7 @@ public:
 
     void applySetting (juce::String id, int value);
     void applyAllSettings();
+    void applySettings (std::initializer_list<const char*> ids);
 
     void showHelp();
     void showAbout();

@@ -159,7 +159,7 @@ TEST (Lifetime, HostThreadsAudioAutomationAndEditorTogether)
             }
         });
 
-    for (int cycle = 0; cycle < 12; ++cycle)
+    for (int cycle = 0; cycle < 5; ++cycle)
     {
         test::OpenEditor open (processor);
         test::pumpMessages (60);

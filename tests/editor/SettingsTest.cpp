@@ -146,6 +146,43 @@ TEST (SettingsStore, StoredSettingsAreAppliedAtStart)
     EXPECT_EQ (analyzer.holdFrames, 25);
 }
 
+// A sample-rate change with the window open replaces the engine: the new engine and its analyzer get
+// every stored display setting and the panel's Freeze and FFT PRE switches, not their own defaults.
+TEST (SettingsStore, SettingsAndAnalyzerSwitchesReachAReplacementEngine)
+{
+    test::ScopedHome home;
+    writeSettings (home,
+                   [] (juce::ValueTree& parameters)
+                   {
+                       parameters.getChild (0).setProperty ("Value", 0, nullptr); // show_fft off
+                       parameters.getChild (1).setProperty ("Value", 0, nullptr); // fill_fft off
+                       parameters.getChild (2).setProperty ("Value", 0, nullptr); // rounded off
+                       parameters.getChild (3).setProperty ("Value", 1, nullptr); // show_peak
+                       parameters.getChild (4).setProperty ("Value", 2, nullptr); // 3 seconds
+                       parameters.getChild (5).setProperty ("Value", 7, nullptr); // no such choice: 0 ms
+                   });
+
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& panel = *open.screen().knobPanel;
+    panel.freezeButton->mouseUp (test::mouseEvent (*panel.freezeButton, { 5, 5 }));
+    panel.fftButton->mouseUp (test::mouseEvent (*panel.fftButton, { 5, 5 }));
+
+    auto* first = processor.getEngine();
+    processor.prepareToPlay (96000.0, 64);
+    auto& engine = *processor.getEngine();
+    ASSERT_NE (&engine, first);
+
+    EXPECT_FALSE (engine.analyzerOn.load());
+    EXPECT_FALSE (engine.analyzer->filled);
+    EXPECT_FALSE (engine.analyzer->rounded);
+    EXPECT_TRUE (engine.analyzer->showPeak);
+    EXPECT_EQ (engine.analyzer->holdFrames, 75);
+    EXPECT_EQ (engine.followers[EQEngine::inputLeft].release.load(), 0.0f);
+    EXPECT_TRUE (engine.analyzer->frozen);
+    EXPECT_TRUE (engine.analyzerPre.load());
+}
+
 TEST (SettingsPanel, ChangesSaveAndApplyAtOnceButtonsStoreNothing)
 {
     test::ScopedHome home;

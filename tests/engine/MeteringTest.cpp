@@ -173,6 +173,29 @@ TEST_F (AnalyzerFeed, PreAndPostTapsAndSwitchingTheFeedOff)
     EXPECT_EQ (*std::max_element (std::begin (analyzer().fifo), std::end (analyzer().fifo)), 0.0f);
 }
 
+// Switching the feed off while a full block waits for the display: the clear discards the block, so
+// no frame of it is shown afterwards.
+TEST_F (AnalyzerFeed, AClearDiscardsABlockWaitingForTheDisplay)
+{
+    auto loud = test::makeSine (1000.0, sampleRate, 2048 * 2, 2, 0.25f);
+    test::processInBlocks (processor, loud, 512);
+    analyzer().computeFrame();
+    test::processInBlocks (processor, loud, 512);
+    ASSERT_TRUE (analyzer().blockReady.load());
+
+    engine().analyzerOn = false;
+    analyzer().clear();
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    test::processInBlocks (processor, silence, 512);
+
+    for (int frame = 0; frame < 3; ++frame)
+        analyzer().computeFrame();
+
+    EXPECT_EQ (*std::max_element (std::begin (analyzer().scope), std::end (analyzer().scope)), 0.0f);
+    EXPECT_FALSE (analyzer().blockReady.load());
+}
+
 TEST_F (AnalyzerFeed, DisplayValuesDecayFrameByFrame)
 {
     auto loud = test::makeSine (1000.0, sampleRate, 2048 * 2, 2, 0.25f);
