@@ -24,7 +24,7 @@ ZorTaveloAudioProcessorEditor::ZorTaveloAudioProcessorEditor (ZorTaveloAudioProc
 
     dialogWindow = std::make_unique<ZorDialogWindow>();
     addChildComponent (*dialogWindow);
-    mainScreen->onCheckUpdates = [this] { startUpdateCheck (*dialogWindow); };
+    mainScreen->onCheckUpdates = [this] { updateCheck = startUpdateCheck (*dialogWindow); };
 }
 
 ZorTaveloAudioProcessorEditor::~ZorTaveloAudioProcessorEditor()

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class AsyncCheckUpdate;
+
 // The plug-in's editor. Its whole face is the main screen, laid out at 800 x 580 and shown at any
 // window size through one uniform scale. It keeps the screen bound to the processor's current engine
 // and owns the dialog in which a manual update check reports.
@@ -28,5 +30,8 @@ public:
     std::unique_ptr<ZorDialogWindow> dialogWindow;
 
 private:
+    // The last update check started here; deleting the editor stops it and waits for its thread.
+    std::unique_ptr<AsyncCheckUpdate> updateCheck;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorTaveloAudioProcessorEditor)
 };

@@ -5,66 +5,32 @@
 namespace
 {
 constexpr int deliveryDelayMilliseconds = 500;
-constexpr int stopTimeoutMilliseconds = 100;
-constexpr int pollMilliseconds = 10;
-
-// A whole reply of a successful request; empty for no connection or an error status, so that an
-// error page is never taken for a version.
-juce::String readReply (const juce::String& address)
-{
-    auto statusCode = 0;
-    const auto stream = juce::URL (address).createInputStream (
-        juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress).withStatusCode (&statusCode));
-
-    if (stream == nullptr || statusCode != 200)
-        return {};
-
-    return stream->readEntireStreamAsString();
-}
-
-// Holds the one checker after the editor that started it is gone. The framework deletes it when it
-// shuts down, while timers can still be stopped.
-class HeldUpdateChecker : public juce::DeletedAtShutdown
-{
-public:
-    ~HeldUpdateChecker() override { clearSingletonInstance(); }
-
-    std::unique_ptr<AsyncCheckUpdate> updateChecker;
-
-    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (HeldUpdateChecker)
-};
-
-JUCE_IMPLEMENT_SINGLETON (HeldUpdateChecker)
 } // namespace
 
-// What the checker and its request job share; whichever lets go last deletes it.
-class AsyncCheckUpdate::Request : public juce::ReferenceCountedObject
-{
-public:
-    using Ptr = juce::ReferenceCountedObjectPtr<Request>;
-
-    explicit Request (const juce::String& requestAddress)
-        : address (requestAddress)
-    {
-    }
-
-    const juce::String address;
-    juce::String reply; // written by the job before it signals finished
-    juce::WaitableEvent finished { true };
-};
-
 AsyncCheckUpdate::AsyncCheckUpdate (const juce::String& siteRoot)
-    : juce::Thread ("AsyncCheckUpdate")
-    , address (MakerSite::versionCheckAddress (siteRoot))
+    : address (MakerSite::versionCheckAddress (siteRoot))
 {
 }
 
 AsyncCheckUpdate::~AsyncCheckUpdate()
 {
-    // The thread only waits for the request job in short steps, so it stops well within the time-out
-    // and is never killed.
-    stopThread (stopTimeoutMilliseconds);
+    {
+        const std::lock_guard<std::mutex> lock (requestLock);
+        stopping = true;
+        if (request != nullptr)
+            request->cancel();
+    }
+
+    // The cancelled request ends at its next step, within the request's time-outs at worst.
+    if (worker.joinable())
+        worker.join();
     stopTimer();
+}
+
+void AsyncCheckUpdate::start()
+{
+    jassert (! worker.joinable());
+    worker = std::thread ([this] { run(); });
 }
 
 void AsyncCheckUpdate::interpretReply (const juce::String& reply, const juce::String& currentVersion,
@@ -91,9 +57,11 @@ void AsyncCheckUpdate::interpretReply (const juce::String& reply, const juce::St
 
 void AsyncCheckUpdate::run()
 {
-    checkVersion (resultCode, resultMessage);
+    juce::Thread::setCurrentThreadName (threadName);
+    interpretReply (fetchReply(), JucePlugin_VersionString, resultCode, resultMessage);
 
-    if (! threadShouldExit())
+    const std::lock_guard<std::mutex> lock (requestLock);
+    if (! stopping)
         startTimer (deliveryDelayMilliseconds);
 }
 
@@ -105,36 +73,29 @@ void AsyncCheckUpdate::timerCallback()
         onFinished (resultCode, resultMessage);
 }
 
-void AsyncCheckUpdate::checkVersion (int& code, juce::String& message)
-{
-    interpretReply (fetchReply(), JucePlugin_VersionString, code, message);
-}
-
+// The whole reply of a successful request; empty for no connection, an error status (an error page is
+// never taken for a version) or a cancelled request.
 juce::String AsyncCheckUpdate::fetchReply()
 {
-    const Request::Ptr request = new Request (address);
-
-    const auto launched = juce::Thread::launch (
-        [request]
-        {
-            request->reply = readReply (request->address);
-            request->finished.signal();
-        });
-    if (! launched)
-        return {};
-
-    // stopThread() wakes the wait at once.
-    while (! request->finished.wait (0))
+    juce::WebInputStream stream (juce::URL (address), false);
+    stream.withConnectionTimeout (requestTimeoutMilliseconds);
     {
-        if (threadShouldExit())
+        const std::lock_guard<std::mutex> lock (requestLock);
+        if (stopping)
             return {};
-        wait (pollMilliseconds);
+        request = &stream;
     }
 
-    return request->reply;
+    juce::String reply;
+    if (stream.connect (nullptr) && stream.getStatusCode() == 200)
+        reply = stream.readEntireStreamAsString();
+
+    const std::lock_guard<std::mutex> lock (requestLock);
+    request = nullptr;
+    return stopping ? juce::String() : reply;
 }
 
-void startUpdateCheck (ZorDialogWindow& dialog, const juce::String& siteRoot)
+std::unique_ptr<AsyncCheckUpdate> startUpdateCheck (ZorDialogWindow& dialog, const juce::String& siteRoot)
 {
     auto checker = std::make_unique<AsyncCheckUpdate> (siteRoot);
 
@@ -145,8 +106,6 @@ void startUpdateCheck (ZorDialogWindow& dialog, const juce::String& siteRoot)
             safeDialog->show (0, "Version check", message);
     };
 
-    // The lowest priority on the ordinary scheduler: Linux runs "background" threads under SCHED_IDLE,
-    // where a busy machine could keep this one from stopping within the destructor's time-out.
-    checker->startThread (juce::Thread::Priority::low);
-    HeldUpdateChecker::getInstance()->updateChecker = std::move (checker);
+    checker->start();
+    return checker;
 }

@@ -4,23 +4,29 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 class ZorDialogWindow;
 
 // One manual check for a newer version: asks the maker's web site for the latest released version on
 // its own thread and reports on the message thread through a timer, half a second after the answer.
 //
-// The request itself runs on a detached job that shares only a reference-counted record with this
-// checker. A checker deleted while the request is still waiting for the network therefore returns
-// within a few milliseconds, without killing a thread; the job finishes in the background and its
-// answer is dropped.
-class AsyncCheckUpdate : public juce::Thread, private juce::Timer
+// Deleting the checker cancels a request still under way and joins its thread, so no code of the
+// plug-in runs once the checker is gone. The wait is short: a cancelled request stops at its next step,
+// and the request's own connection and stall time-outs bound it in any case.
+class AsyncCheckUpdate : private juce::Timer
 {
 public:
     // The plug-in always asks the maker's site; tests pass the root of a local server.
     explicit AsyncCheckUpdate (const juce::String& siteRoot = MakerSite::root());
     ~AsyncCheckUpdate() override;
+
+    // Sends the request on the checker's thread. Once only; set onFinished before.
+    void start();
 
     // The outcome of a reply compared with currentVersion: code 0 for an empty reply (no answer),
     // 1 when the reply is a newer version, 2 when it is not; message is what the user is shown.
@@ -31,22 +37,31 @@ public:
     // 2 up to date) and the message.
     std::function<void (int resultCode, juce::String message)> onFinished;
 
-private:
-    class Request;
+    // The name the checker's thread runs under, as the system lists it (at most 15 characters on Linux).
+    static constexpr auto threadName = "Update check";
 
-    void run() override;
+    // Longest time the request waits for a connection, and for the reply to move on once connected.
+    static constexpr int requestTimeoutMilliseconds = 3000;
+
+private:
+    void run();
     void timerCallback() override;
-    void checkVersion (int& code, juce::String& message);
     juce::String fetchReply();
 
     int resultCode = 0;
     juce::String resultMessage;
     const juce::String address;
 
+    std::mutex requestLock;
+    bool stopping = false;                   // guarded by requestLock
+    juce::WebInputStream* request = nullptr; // the request under way, guarded by requestLock
+    std::thread worker;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AsyncCheckUpdate)
 };
 
-// Starts a manual check whose outcome is shown in dialog, replacing (and deleting) the one checker
-// held before. The held checker outlives the editor; if the dialog is gone when the answer arrives,
-// the answer is dropped. Message thread only.
-void startUpdateCheck (ZorDialogWindow& dialog, const juce::String& siteRoot = MakerSite::root());
+// Starts a manual check whose outcome is shown in dialog and hands it to the caller, who keeps it while
+// the dialog may show the outcome; deleting it stops the check (see above). If the dialog is gone when
+// the answer arrives, the answer is dropped. Message thread only.
+[[nodiscard]] std::unique_ptr<AsyncCheckUpdate>
+startUpdateCheck (ZorDialogWindow& dialog, const juce::String& siteRoot = MakerSite::root());

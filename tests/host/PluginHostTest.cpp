@@ -6,19 +6,71 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
+// The plug-in every built bundle must hold.
+constexpr auto pluginName = "Zor Tavelo";
+constexpr auto manufacturerName = "Brelvanox";
+
 struct Bundle
 {
     const char* formatName;
     const char* path;
+    // What the format knows the plug-in by: the bundle's path for VST3, the plug-in's URI for LV2.
+    const char* identifier;
 };
 
-const Bundle bundles[] = { { "VST3", ZT_VST3_BUNDLE }, { "LV2", ZT_LV2_BUNDLE } };
+const Bundle bundles[] = { { "VST3", ZT_VST3_BUNDLE, ZT_VST3_BUNDLE }, { "LV2", ZT_LV2_BUNDLE, ZT_LV2_URI } };
+
+// The built plug-in's description in the bundle's format, selected by its identifier, name and maker among
+// everything the format sees: the framework's LV2 host also lists every plug-in on the system's LV2 path.
+// Fails the current test, saying what was found instead, and returns nothing when it is not there.
+std::optional<juce::PluginDescription> findBuiltPlugin (juce::AudioPluginFormatManager& formats,
+                                                        const Bundle& bundle)
+{
+    juce::AudioPluginFormat* format = nullptr;
+    for (auto* candidate : formats.getFormats())
+        if (candidate->getName() == bundle.formatName)
+            format = candidate;
+    if (format == nullptr)
+    {
+        ADD_FAILURE() << "the host has no " << bundle.formatName << " format";
+        return std::nullopt;
+    }
+
+    if (juce::String (bundle.formatName) == "LV2")
+    {
+        // The framework's LV2 host finds bundles only by searching their folder.
+        const auto folder = juce::File (bundle.path).getParentDirectory().getFullPathName();
+        const auto found = format->searchPathsForPlugins (juce::FileSearchPath (folder), false);
+        if (! found.contains (bundle.identifier))
+        {
+            ADD_FAILURE() << bundle.identifier << " is not among the LV2 plug-ins found from " << folder
+                          << ": " << found.joinIntoString (", ");
+            return std::nullopt;
+        }
+    }
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    format->findAllTypesForFile (types, bundle.identifier);
+    juce::StringArray seen;
+    for (const auto* type : types)
+    {
+        if (type->fileOrIdentifier == bundle.identifier && type->name == pluginName &&
+            type->manufacturerName == manufacturerName)
+            return *type;
+        seen.add (type->manufacturerName + " " + type->name + " (" + type->fileOrIdentifier + ")");
+    }
+
+    ADD_FAILURE() << bundle.formatName << " " << bundle.identifier << " holds no " << manufacturerName << " "
+                  << pluginName << ", only: " << seen.joinIntoString (", ");
+    return std::nullopt;
+}
 
 const char* const expectedNames[] = { "Active",        "Gain",          "Band 1 Freq",   "Band 2 Freq",
                                       "Band 3 Freq",   "Band 4 Freq",   "Band 1 Gain",   "Band 2 Gain",
@@ -32,41 +84,24 @@ class HostedPlugin : public ::testing::TestWithParam<Bundle>
 protected:
     void SetUp() override { formats.addDefaultFormats(); }
 
+    // A prepared instance of the built plug-in in the bundle's format; null, with the test failed, when
+    // it cannot be found or created.
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        const auto& bundle = GetParam();
-        juce::AudioPluginFormat* format = nullptr;
-        for (auto* candidate : formats.getFormats())
-            if (candidate->getName() == bundle.formatName)
-                format = candidate;
-        if (format == nullptr)
+        const auto found = findBuiltPlugin (formats, GetParam());
+        if (! found.has_value())
             return nullptr;
 
-        juce::String identifier = bundle.path;
-        if (juce::String (bundle.formatName) == "LV2")
-        {
-            // The framework's LV2 host finds bundles only by searching their folder.
-            const juce::File folder = juce::File (bundle.path).getParentDirectory();
-            const auto found =
-                format->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false);
-            if (found.isEmpty())
-                return nullptr;
-            identifier = found[0];
-        }
-
-        juce::OwnedArray<juce::PluginDescription> types;
-        format->findAllTypesForFile (types, identifier);
-        if (types.isEmpty())
-            return nullptr;
-
-        description = *types[0];
+        description = *found;
         juce::String error;
         auto instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
-        if (instance != nullptr)
+        if (instance == nullptr)
         {
-            instance->enableAllBuses();
-            instance->prepareToPlay (sampleRate, blockSize);
+            ADD_FAILURE() << "cannot create " << description.fileOrIdentifier << ": " << error;
+            return nullptr;
         }
+        instance->enableAllBuses();
+        instance->prepareToPlay (sampleRate, blockSize);
         return instance;
     }
 
@@ -119,8 +154,6 @@ TEST_P (HostedPlugin, PublishesItsParametersAndEqualises)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
-    EXPECT_EQ (description.name, "Zor Tavelo");
-    EXPECT_EQ (description.manufacturerName, "Brelvanox");
     EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
     EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
 

@@ -1,6 +1,8 @@
 #include "screens/AsyncCheckUpdate.h"
 #include "screens/ZorDialogWindow.h"
 #include "support/ComponentRendering.h"
+#include "support/OpenEditor.h"
+#include "support/ProcessThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -165,7 +169,7 @@ protected:
             outcome.code = code;
             outcome.message = message;
         };
-        checker->startThread();
+        checker->start();
         return checker;
     }
 
@@ -253,16 +257,16 @@ TEST_F (UpdateCheck, ServerDownGivesNoAnswer)
     EXPECT_EQ (outcome.message, "");
 }
 
-TEST_F (UpdateCheck, CheckerDeletedDuringTheRequestReturnsAtOnceAndNeverReports)
+TEST_F (UpdateCheck, CheckerDeletedDuringTheRequestStopsItsThreadAndNeverReports)
 {
     LocalHttpServer server ({ { 200, "1.0.5", true } });
     Outcome outcome;
     auto checker = startChecker (server.root(), outcome);
     ASSERT_TRUE (server.waitForRequests (1, 5000));
+    EXPECT_EQ (test::countThreadsNamed (AsyncCheckUpdate::threadName), 1);
 
-    const auto before = juce::Time::getMillisecondCounterHiRes();
     checker.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 100.0);
+    EXPECT_EQ (test::countThreadsNamed (AsyncCheckUpdate::threadName), 0);
 
     server.release();
     ASSERT_TRUE (server.waitForReplies (1, 5000));
@@ -279,9 +283,9 @@ TEST_F (UpdateCheck, OfTwoQuickChecksOnlyTheSecondReports)
     ZorDialogWindow dialog;
     editor.addChildComponent (dialog);
 
-    startUpdateCheck (dialog, server.root());
+    auto check = startUpdateCheck (dialog, server.root());
     ASSERT_TRUE (server.waitForRequests (1, 5000));
-    startUpdateCheck (dialog, server.root());
+    check = startUpdateCheck (dialog, server.root());
     ASSERT_TRUE (server.waitForReplies (1, 5000));
 
     for (int waited = 0; ! dialog.isVisible() && waited < 5000; waited += 50)
@@ -302,11 +306,74 @@ TEST_F (UpdateCheck, AnswerForADeletedDialogIsDropped)
     LocalHttpServer server ({ { 200, "1.0.1" } });
     auto dialog = std::make_unique<ZorDialogWindow>();
 
-    startUpdateCheck (*dialog, server.root());
+    auto check = startUpdateCheck (*dialog, server.root());
+    int deliveries = 0;
+    check->onFinished = [deliver = check->onFinished, &deliveries] (int code, juce::String message)
+    {
+        deliver (code, message);
+        ++deliveries;
+    };
     ASSERT_TRUE (server.waitForReplies (1, 5000));
     dialog.reset();
 
-    // Delivery would reach the deleted dialog here; the sanitizer builds see any such access.
-    test::pumpMessages (1000);
+    // Delivery reaches the deleted dialog here; the sanitizer builds see any access to it.
+    for (int waited = 0; deliveries == 0 && waited < 5000; waited += 50)
+        test::pumpMessages (50);
+    EXPECT_EQ (deliveries, 1);
+}
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedVariable
+{
+public:
+    ScopedVariable (const char* variableName, const juce::String& value)
+        : name (variableName)
+    {
+        if (const auto* current = std::getenv (variableName))
+            previous = current;
+        ::setenv (name, value.toRawUTF8(), 1);
+    }
+
+    ~ScopedVariable()
+    {
+        if (previous.has_value())
+            ::setenv (name, previous->c_str(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+private:
+    const char* const name;
+    std::optional<std::string> previous;
+};
+
+TEST_F (UpdateCheck, NoCheckOutlivesTheLastEditorAndProcessor)
+{
+    // The editors ask the maker's site; the local server stands in as the proxy every request goes
+    // through, and holds its answer back until they are all gone.
+    LocalHttpServer proxy ({ { 200, "", true } });
+    const ScopedVariable httpsProxy ("https_proxy", proxy.root());
+    const ScopedVariable upperCaseHttpsProxy ("HTTPS_PROXY", proxy.root());
+
+    constexpr int instances = 2;
+    {
+        std::vector<std::unique_ptr<ZorTaveloAudioProcessor>> processors;
+        std::vector<std::unique_ptr<test::OpenEditor>> editors;
+        for (int i = 0; i < instances; ++i)
+        {
+            processors.push_back (std::make_unique<ZorTaveloAudioProcessor>());
+            editors.push_back (std::make_unique<test::OpenEditor> (*processors.back()));
+        }
+        for (auto& editor : editors)
+            editor->screen().onCheckUpdates();
+        ASSERT_TRUE (proxy.waitForRequests (instances, 5000));
+        EXPECT_EQ (test::countThreadsNamed (AsyncCheckUpdate::threadName), instances);
+        for (const auto& line : proxy.requestLines())
+            EXPECT_TRUE (line.startsWith ("CONNECT ")) << line;
+
+        editors.clear();
+        processors.clear();
+    }
+    EXPECT_EQ (test::countThreadsNamed (AsyncCheckUpdate::threadName), 0);
 }
 } // namespace
