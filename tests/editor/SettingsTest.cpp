@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 namespace
 {
 const char* const settingIds[] = { "show_fft",  "fill_fft",    "rounded",    "show_peak",
@@ -91,6 +94,118 @@ TEST (SettingsStore, AFileThatDoesNotParseIsReplacedByTheDefaults)
     ZorSettings settings;
     EXPECT_EQ (settings.getStoredValue ("show_fft").toString().getIntValue(), 1);
     EXPECT_EQ (storedParameters (home.settingsFile()).getNumChildren(), 12);
+}
+
+// The values of every row, in order.
+std::vector<int> storedValues (const ZorSettings& settings)
+{
+    std::vector<int> values;
+    for (const auto* id : settingIds)
+        values.push_back (static_cast<int> (settings.getStoredValue (id)));
+    return values;
+}
+
+juce::MemoryBlock bytesOf (const std::string& text)
+{
+    return { text.data(), text.size() };
+}
+
+// Damaged files read as missing: the editor opens with the defaults, which replace the file. Each of
+// these used to hang or crash the parser, or is beyond what a settings file can be.
+TEST (SettingsStore, DamagedFilesReadAsMissing)
+{
+    juce::MemoryBlock hang;
+    juce::File (ZT_STATE_CORPUS_DIR).getChildFile ("unquoted-attribute-hang.bin").loadFileAsData (hang);
+    ASSERT_EQ (hang.getSize(), 315u);
+    hang.removeSection (0, 8);
+
+    juce::MemoryBlock garbage (4096);
+    for (size_t i = 0; i < garbage.getSize(); ++i)
+        garbage[i] = static_cast<char> ((i * 7919) % 251);
+
+    const std::string valid =
+        R"(<Settings><Parameters><Item ID="show_fft" Value="0"/></Parameters></Settings>)";
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "unquoted attribute that hangs the parser", hang },
+        { "300,000 nested elements",
+          bytesOf ("<Settings>" + juce::String::repeatedString ("<a>", 300000).toStdString() +
+                   juce::String::repeatedString ("</a>", 300000).toStdString() + "</Settings>") },
+        { "300,000 unclosed nested elements (under 1 MiB)",
+          bytesOf ("<Settings>" + juce::String::repeatedString ("<a>", 300000).toStdString()) },
+        { "binary garbage", garbage },
+        { "empty", {} },
+        { "a valid document beyond 1 MiB", bytesOf (valid + std::string (1 << 20, ' ')) },
+        { "not UTF-8", bytesOf (R"(<Settings Txt=")" + std::string ("\xff\xfe") + R"("/>)") },
+        { "an unquoted attribute",
+          bytesOf (R"(<Settings><Parameters><Item ID=show_fft Value="0"/></Parameters></Settings>)") },
+        { "a document type", bytesOf ("<!DOCTYPE Settings>" + valid) },
+    };
+
+    const std::vector<int> defaults = { 1, 0, 0, 0, 1, 2, 1, 0, 2, 0, 0, 0 };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::ScopedHome home;
+        home.settingsFolder().createDirectory();
+        ASSERT_TRUE (home.settingsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        ZorTaveloAudioProcessor processor;
+        OpenEditor open (processor);
+        EXPECT_EQ (open.editor->getWidth(), 800);
+        EXPECT_EQ (open.editor->getHeight(), 580);
+        EXPECT_EQ (storedValues (*open.screen().settingsPanel), defaults);
+        EXPECT_EQ (storedParameters (home.settingsFile()).getNumChildren(), 12);
+    }
+}
+
+// Stored values are read as integers: text after the digits is ignored, values beyond an int
+// saturate, and buttons take no value from the file.
+TEST (SettingsStore, StoredValuesAreReadAsIntegers)
+{
+    const std::pair<const char*, const char*> stored[] = {
+        { "show_fft", " 1 " },
+        { "fill_fft", "1.9" },
+        { "rounded", "1e5" },
+        { "show_peak", "99999999999999999999" },
+        { "peak_time", "-99999999999" },
+        { "meters_time", "nan" },
+        { "band_info", "0x1" },
+        { "show_guides", "" },
+        { "win_size", "1e99999999999" },
+        { "use_opengl", "+0" },
+        { "btn_chkupd", "-1" },
+        { "btn_support", "-1" },
+    };
+    const std::vector<int> expected = { 1, 1, 1, INT_MAX, INT_MIN, 0, 0, 0, 1, 0, 0, 0 };
+
+    test::ScopedHome home;
+    writeSettings (home,
+                   [&] (juce::ValueTree& parameters)
+                   {
+                       for (const auto& [id, value] : stored)
+                           parameters.getChildWithProperty ("ID", id).setProperty ("Value", value, nullptr);
+                   });
+
+    ZorTaveloAudioProcessor processor;
+    {
+        OpenEditor open (processor);
+        EXPECT_EQ (storedValues (*open.screen().settingsPanel), expected);
+        EXPECT_EQ (open.editor->getWidth(), 720);
+        EXPECT_EQ (open.screen().knobPanel->inputMeterL->holdFrames, 25);
+    }
+
+    // The file as the editor left it, with a byte order mark in front.
+    const auto text = home.settingsFile().loadFileAsString();
+    juce::MemoryBlock file ("\xef\xbb\xbf", 3);
+    file.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    ASSERT_TRUE (home.settingsFile().replaceWithData (file.getData(), file.getSize()));
+    ZorSettings settings;
+    EXPECT_EQ (storedValues (settings), expected);
 }
 
 TEST (SettingsStore, WindowSizeRule)
