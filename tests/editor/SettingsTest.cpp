@@ -1,5 +1,6 @@
 #include "editor/ZorTaveloAudioProcessorEditor.h"
 #include "support/ComponentRendering.h"
+#include "support/FuzzCorpus.h"
 #include "support/MouseEvents.h"
 #include "support/OpenEditor.h"
 #include "support/ScopedHome.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
 #include <vector>
 
 namespace
@@ -115,7 +117,7 @@ juce::MemoryBlock bytesOf (const std::string& text)
 TEST (SettingsStore, DamagedFilesReadAsMissing)
 {
     juce::MemoryBlock hang;
-    juce::File (ZT_STATE_CORPUS_DIR).getChildFile ("unquoted-attribute-hang.bin").loadFileAsData (hang);
+    juce::File (ZT_FUZZ_CORPUS_DIR).getChildFile ("state/unquoted-attribute-hang.bin").loadFileAsData (hang);
     ASSERT_EQ (hang.getSize(), 315u);
     hang.removeSection (0, 8);
 
@@ -206,6 +208,29 @@ TEST (SettingsStore, StoredValuesAreReadAsIntegers)
     ASSERT_TRUE (home.settingsFile().replaceWithData (file.getData(), file.getSize()));
     ZorSettings settings;
     EXPECT_EQ (storedValues (settings), expected);
+}
+
+// Every file of the settings fuzzer's seed corpus, crafted or found, loads and applies in an open
+// editor, which keeps one of its window sizes.
+TEST (SettingsStore, FuzzerCorpusLoadsAndApplies)
+{
+    const auto files = test::fuzzCorpus ("settings");
+    ASSERT_GE (files.size(), 10);
+
+    test::ScopedHome home;
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& screen = open.screen();
+    const std::set<int> widths = { 640, 720, 800, 880, 1040, 1200 };
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        ASSERT_TRUE (file.copyFileTo (home.settingsFile()));
+        screen.settingsPanel->loadSettings();
+        screen.applyAllSettings();
+        EXPECT_EQ (widths.count (open.editor->getWidth()), 1u) << open.editor->getWidth();
+    }
 }
 
 TEST (SettingsStore, WindowSizeRule)

@@ -1,4 +1,6 @@
 #include "engine/NumberReader.h"
+#include "fuzz/NumberOracle.h"
+#include "support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,19 @@ TEST (NumberReader, Integers)
         EXPECT_EQ (NumberReader::readInt (text), c.expected);
         if (c.asFramework)
             EXPECT_EQ (NumberReader::readInt (text), text.getIntValue());
+    }
+}
+// Every text of the number fuzzer's seed corpus, crafted or found, reads as the oracle demands.
+TEST (NumberReader, FuzzerCorpusReadsAsDemanded)
+{
+    const auto files = test::fuzzCorpus ("number");
+    ASSERT_GE (files.size(), 10);
+
+    for (const auto& file : files)
+    {
+        const auto text = test::contentOf (file);
+        if (juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size())))
+            EXPECT_EQ (numberOracle::check (text), "") << file.getFileName();
     }
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine/ZorParameter.h"
+#include "support/FuzzCorpus.h"
 #include "support/SignalHelpers.h"
 
 #include <gtest/gtest.h>
@@ -210,11 +211,10 @@ TEST (SavedState, BrokenContainersChangeNothing)
     processor.setStateInformation (nullptr, 0);
 }
 
-// Every crafted blob of the fuzzer's seed corpus leaves the plug-in running with sane audio.
+// Every blob of the fuzzer's seed corpus, crafted or found, leaves the plug-in running with sane audio.
 TEST (SavedState, CraftedBlobsLeaveSaneAudio)
 {
-    const auto files =
-        juce::File (ZT_STATE_CORPUS_DIR).findChildFiles (juce::File::findFiles, false, "*.bin");
+    const auto files = test::fuzzCorpus ("state");
     ASSERT_GE (files.size(), 15);
 
     for (const auto& file : files)
