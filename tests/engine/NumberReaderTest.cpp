@@ -99,7 +99,9 @@ TEST (NumberReader, DecimalNumbers)
         const double value = NumberReader::readDouble (text);
         EXPECT_TRUE (sameNumber (value, c.expected)) << value;
         if (c.asFramework)
+        {
             EXPECT_TRUE (sameNumber (value, text.getDoubleValue())) << text.getDoubleValue();
+        }
     }
 }
 
@@ -150,7 +152,9 @@ TEST (NumberReader, Integers)
         const juce::String text (c.text);
         EXPECT_EQ (NumberReader::readInt (text), c.expected);
         if (c.asFramework)
+        {
             EXPECT_EQ (NumberReader::readInt (text), text.getIntValue());
+        }
     }
 }
 // Every text of the number fuzzer's seed corpus, crafted or found, reads as the oracle demands.
@@ -163,7 +167,9 @@ TEST (NumberReader, FuzzerCorpusReadsAsDemanded)
     {
         const auto text = test::contentOf (file);
         if (juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size())))
+        {
             EXPECT_EQ (numberOracle::check (text), "") << file.getFileName();
+        }
     }
 }
 } // namespace
