@@ -56,9 +56,18 @@ run() {
 
 failed=()
 pids=()
+running() {
+    local count=0 pid
+    for pid in "${pids[@]}"; do
+        if kill -0 "$pid" 2>/dev/null; then
+            count=$((count + 1))
+        fi
+    done
+    echo "$count"
+}
 for name in "${names[@]}"; do
-    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
-        wait -n || true
+    while [ "$(running)" -ge "$jobs" ]; do
+        sleep 5
     done
     echo "fuzzing $name for $minutes min"
     run "$name" &

@@ -120,8 +120,10 @@ bool StateDocument::isSafeToParse (const juce::String& xmlText)
         bool closed = true;
         bool selfClosing = false;
 
+        // Processing instructions stand outside the elements: inside one, the framework's parser can
+        // loop without end on them.
         if (*p == '?')
-            closed = skipProcessingInstruction (p);
+            closed = depth == 0 && skipProcessingInstruction (p);
         else if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
             closed = skipPast (p, "-->");
         else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)

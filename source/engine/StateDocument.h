@@ -18,7 +18,8 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 std::unique_ptr<juce::XmlElement> parseUtf8 (const char* text, int sizeInBytes);
 
 // One linear pass over the markup: every tag, comment, processing instruction and CDATA section is
-// closed, names are valid XML names, attribute values are quoted, there is no DTD, an XML declaration
-// names no encoding but UTF, and elements nest no deeper than 32.
+// closed, names are valid XML names, attribute values are quoted, there is no DTD, processing
+// instructions stand outside the elements, an XML declaration names no encoding but UTF, and
+// elements nest no deeper than 32.
 bool isSafeToParse (const juce::String& xmlText);
 } // namespace StateDocument

@@ -146,6 +146,8 @@ TEST (SettingsStore, DamagedFilesReadAsMissing)
         { "an unquoted attribute",
           bytesOf (R"(<Settings><Parameters><Item ID=show_fft Value="0"/></Parameters></Settings>)") },
         { "a document type", bytesOf ("<!DOCTYPE Settings>" + valid) },
+        { "a processing instruction followed by text",
+          bytesOf (R"(<Settings><?xml version="1.0"?>x</Settings>)") },
     };
 
     const std::vector<int> defaults = { 1, 0, 0, 0, 1, 2, 1, 0, 2, 0, 0, 0 };

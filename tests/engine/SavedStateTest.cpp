@@ -167,6 +167,8 @@ TEST (SavedState, ReadingFollowsTheDocumentRules)
           } },
         { "an attribute name the framework refuses",
           R"(<ZorPRESET><PARAM ID="band2_gain" ValueFloat="0.75" 1st="x"/></ZorPRESET>)", unchanged },
+        { "a processing instruction inside an element, followed by text",
+          R"(<ZorPRESET><PARAM ID="band2_gain" ValueFloat="0.75"/><?x y?>text</ZorPRESET>)", unchanged },
         { "a declaration of another encoding",
           R"(<?xml version="1.0" encoding="ISO-8859-1"?><ZorPRESET><PARAM ID="band2_gain" ValueFloat="0.75"/></ZorPRESET>)",
           unchanged },

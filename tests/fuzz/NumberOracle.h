@@ -106,7 +106,9 @@ inline bool sameNumber (double a, double b)
 // An empty string when NumberReader reads the text as it must, else what is wrong.
 inline std::string check (const std::string& text)
 {
-    const juce::String value (juce::CharPointer_UTF8 (text.c_str()));
+    // Made as the XML parser makes attribute values: decoded, not copied byte for byte (the
+    // framework's plain copy overruns its buffer on overlong UTF-8 sequences).
+    const auto value = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
     const double number = NumberReader::readDouble (value);
     const float single = NumberReader::readFloat (value);
     const int integer = NumberReader::readInt (value);
