@@ -25,14 +25,37 @@ bool skipPast (Text& p, const char* terminator)
     return true;
 }
 
+// Past a name as the framework's parser reads it; false unless it is also a name the framework
+// accepts for an element or an attribute (it asserts so when it makes one).
 bool skipName (Text& p)
 {
-    if (! isNameCharacter (*p))
-        return false;
-
+    const auto start = p;
     while (isNameCharacter (*p))
         ++p;
-    return true;
+
+    return juce::XmlElement::isValidXmlName (juce::String (start, p));
+}
+
+// Past the '?' of a processing instruction. The XML declaration may only name a UTF encoding: the
+// text has been read as UTF-8 (the framework's parser asserts so).
+bool skipProcessingInstruction (Text& p)
+{
+    const int length = p.indexOf (juce::CharPointer_ASCII ("?>"));
+    if (length < 0)
+        return false;
+
+    const juce::String instruction (p, static_cast<size_t> (length));
+    p += length + 2;
+
+    if (! instruction.startsWith ("?xml"))
+        return true;
+
+    const auto encoding = instruction.fromFirstOccurrenceOf ("encoding", false, true)
+                              .fromFirstOccurrenceOf ("=", false, false)
+                              .fromFirstOccurrenceOf ("\"", false, false)
+                              .upToFirstOccurrenceOf ("\"", false, false)
+                              .trim();
+    return encoding.isEmpty() || encoding.startsWithIgnoreCase ("utf-");
 }
 
 // Past the '<' of a start tag: the name, quoted attributes, then ">" or "/>".
@@ -97,8 +120,10 @@ bool StateDocument::isSafeToParse (const juce::String& xmlText)
         bool closed = true;
         bool selfClosing = false;
 
+        // Processing instructions stand outside the elements: inside one, the framework's parser can
+        // loop without end on them.
         if (*p == '?')
-            closed = skipPast (p, "?>");
+            closed = depth == 0 && skipProcessingInstruction (p);
         else if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
             closed = skipPast (p, "-->");
         else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
@@ -135,14 +160,16 @@ std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int siz
     if (textLength <= 0)
         return {};
 
-    const auto* text = static_cast<const char*> (data) + 8;
-    const int length = juce::jmin (sizeInBytes - 8, textLength);
+    return parseUtf8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, textLength));
+}
 
-    // A document this plug-in writes is UTF-8; other bytes are not decoded at all.
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
+std::unique_ptr<juce::XmlElement> StateDocument::parseUtf8 (const char* text, int sizeInBytes)
+{
+    // A document this program writes is UTF-8; other bytes are not decoded at all.
+    if (text == nullptr || sizeInBytes <= 0 || ! juce::CharPointer_UTF8::isValidString (text, sizeInBytes))
         return {};
 
-    const auto xmlText = juce::String::fromUTF8 (text, length);
+    const auto xmlText = juce::String::fromUTF8 (text, sizeInBytes);
 
     if (! isSafeToParse (xmlText))
         return {};

@@ -1,5 +1,7 @@
 #include "ZorParameter.h"
 
+#include "NumberReader.h"
+
 #include <cmath>
 
 ZorTaveloAudioProcessor::ZorParameter::ZorParameter (const ParameterInfo& info)
@@ -44,7 +46,7 @@ juce::String ZorTaveloAudioProcessor::ZorParameter::getLabel() const
 
 float ZorTaveloAudioProcessor::ZorParameter::getValueForText (const juce::String& text) const
 {
-    return text.getFloatValue();
+    return NumberReader::readFloat (text);
 }
 
 bool ZorTaveloAudioProcessor::ZorParameter::isMetaParameter() const

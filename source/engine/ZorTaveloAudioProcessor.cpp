@@ -1,5 +1,6 @@
 #include "ZorTaveloAudioProcessor.h"
 
+#include "NumberReader.h"
 #include "ParameterConversion.h"
 #include "StateDocument.h"
 #include "ZorParameter.h"
@@ -254,7 +255,7 @@ void ZorTaveloAudioProcessor::setStateInformation (const void* data, int sizeInB
             continue;
 
         // Values are applied as saved, also outside 0..1; only what no float can hold is refused.
-        const double value = element->getDoubleAttribute ("ValueFloat", 0.0);
+        const double value = NumberReader::readDouble (element->getStringAttribute ("ValueFloat"));
         if (std::isfinite (value) && std::abs (value) <= static_cast<double> (FLT_MAX))
             parameters[static_cast<size_t> (index)]->setValue (static_cast<float> (value));
     }

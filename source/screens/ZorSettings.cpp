@@ -1,5 +1,10 @@
 #include "ZorSettings.h"
 
+#include "engine/NumberReader.h"
+#include "engine/StateDocument.h"
+
+#include <cstring>
+
 namespace
 {
 const juce::Identifier settingsType ("Settings"), parametersType ("Parameters"), choicesType ("Choices"),
@@ -10,6 +15,9 @@ constexpr int rowHeight = 30;
 constexpr int animationMs = 250;
 constexpr int logicalWidth = 800;
 constexpr int logicalHeight = 580;
+
+// A settings file holds a few hundred bytes; anything much larger is damaged.
+constexpr juce::int64 largestSettingsFile = 1 << 20;
 
 struct Row
 {
@@ -34,6 +42,50 @@ const Row rows[] = {
     { "btn_chkupd", "Check updates", 0, 0, "Click to check for updates" },
     { "btn_support", "Go to support website", 0, 0, "Click to open in default browser" },
 };
+
+// The document in a settings file, or nothing when the file is too large to be one, cannot be read,
+// or fails the markup check every document from outside goes through.
+std::unique_ptr<juce::XmlElement> readSettingsDocument (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::MemoryBlock bytes;
+
+    if (! in.openedOk() || in.readIntoMemoryBlock (bytes, largestSettingsFile + 1) > largestSettingsFile)
+        return {};
+
+    // An editor may have saved the file with a byte order mark.
+    constexpr char byteOrderMark[] = "\xef\xbb\xbf";
+    const auto* text = static_cast<const char*> (bytes.getData());
+    auto size = static_cast<int> (bytes.getSize());
+
+    if (size >= 3 && std::memcmp (text, byteOrderMark, 3) == 0)
+    {
+        text += 3;
+        size -= 3;
+    }
+
+    return StateDocument::parseUtf8 (text, size);
+}
+
+// The items of the document's "Parameters" element, in order; none when it has no such element.
+juce::Array<const juce::XmlElement*> storedItems (const juce::XmlElement* document)
+{
+    juce::Array<const juce::XmlElement*> items;
+    if (document == nullptr)
+        return items;
+
+    for (const auto* child : document->getChildIterator())
+    {
+        if (child->getTagName() != parametersType.toString())
+            continue;
+
+        for (const auto* item : child->getChildIterator())
+            if (! item->isTextElement())
+                items.add (item);
+        break;
+    }
+    return items;
+}
 
 juce::ValueTree makeChoices (const char* forId,
                              std::initializer_list<std::pair<const char*, juce::var>> choices)
@@ -134,29 +186,29 @@ juce::ValueTree ZorSettings::makeDefaultTree()
 juce::ValueTree ZorSettings::loadSettings()
 {
     const juce::File file (settingsFilePath);
-    std::unique_ptr<juce::XmlElement> xml;
+    const auto document =
+        settingsFilePath.isNotEmpty() && file.existsAsFile() ? readSettingsDocument (file) : nullptr;
+    const auto stored = storedItems (document.get());
+    auto parameters = settingsTree.getChildWithName (parametersType);
 
-    if (settingsFilePath.isNotEmpty() && file.existsAsFile())
-        xml = juce::XmlDocument::parse (file);
-
-    if (xml != nullptr)
+    // Paired by position: an item whose ID no longer matches keeps its default. Buttons store nothing.
+    for (int i = 0; i < parameters.getNumChildren(); ++i)
     {
-        const auto stored = juce::ValueTree::fromXml (*xml).getChildWithName (parametersType);
-        auto parameters = settingsTree.getChildWithName (parametersType);
+        const auto& row = rows[i];
+        const auto* storedItem = stored[i];
+        const bool taken = row.max > 0 && storedItem != nullptr &&
+                           storedItem->getStringAttribute (idProperty.toString()) == row.id;
 
-        // Paired by position: an item whose ID no longer matches keeps its default.
-        for (int i = 0; i < parameters.getNumChildren(); ++i)
-        {
-            auto item = parameters.getChild (i);
-            const auto storedItem = stored.getChild (i);
-
-            if (storedItem.isValid() && storedItem[idProperty].toString() == item[idProperty].toString())
-                item.setProperty (valueProperty, storedItem[valueProperty].toString(), nullptr);
-        }
+        parameters.getChild (i).setProperty (
+            valueProperty,
+            taken ? NumberReader::readInt (storedItem->getStringAttribute (valueProperty.toString()))
+                  : row.defaultValue,
+            nullptr);
     }
-    else if (settingsFilePath.isNotEmpty())
+
+    // No file, or a damaged one: start from the defaults and put them on disk.
+    if (document == nullptr && settingsFilePath.isNotEmpty())
     {
-        // No file, or one that does not parse: start from the defaults and put them on disk.
         file.create();
         saveSettings();
     }

@@ -38,7 +38,9 @@ public:
     ZorSettings();
     ~ZorSettings() override;
 
-    // Merges the file into the tree by position and ID, or writes the defaults when there is no usable file.
+    // Sets every value from the settings file, paired by position and ID, and the others to their
+    // defaults. A missing or damaged file (larger than 1 MiB, not UTF-8, or markup that fails the
+    // check every document from outside goes through) is replaced by the defaults.
     juce::ValueTree loadSettings();
     void saveSettings();
 

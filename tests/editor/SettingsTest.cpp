@@ -1,10 +1,15 @@
 #include "editor/ZorTaveloAudioProcessorEditor.h"
 #include "support/ComponentRendering.h"
+#include "support/FuzzCorpus.h"
 #include "support/MouseEvents.h"
 #include "support/OpenEditor.h"
 #include "support/ScopedHome.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -91,6 +96,143 @@ TEST (SettingsStore, AFileThatDoesNotParseIsReplacedByTheDefaults)
     ZorSettings settings;
     EXPECT_EQ (settings.getStoredValue ("show_fft").toString().getIntValue(), 1);
     EXPECT_EQ (storedParameters (home.settingsFile()).getNumChildren(), 12);
+}
+
+// The values of every row, in order.
+std::vector<int> storedValues (const ZorSettings& settings)
+{
+    std::vector<int> values;
+    for (const auto* id : settingIds)
+        values.push_back (static_cast<int> (settings.getStoredValue (id)));
+    return values;
+}
+
+juce::MemoryBlock bytesOf (const std::string& text)
+{
+    return { text.data(), text.size() };
+}
+
+// Damaged files read as missing: the editor opens with the defaults, which replace the file. Each of
+// these used to hang or crash the parser, or is beyond what a settings file can be.
+TEST (SettingsStore, DamagedFilesReadAsMissing)
+{
+    juce::MemoryBlock hang;
+    juce::File (ZT_FUZZ_CORPUS_DIR).getChildFile ("state/unquoted-attribute-hang.bin").loadFileAsData (hang);
+    ASSERT_EQ (hang.getSize(), 315u);
+    hang.removeSection (0, 8);
+
+    juce::MemoryBlock garbage (4096);
+    for (size_t i = 0; i < garbage.getSize(); ++i)
+        garbage[i] = static_cast<char> ((i * 7919) % 251);
+
+    const std::string valid =
+        R"(<Settings><Parameters><Item ID="show_fft" Value="0"/></Parameters></Settings>)";
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "unquoted attribute that hangs the parser", hang },
+        { "300,000 nested elements",
+          bytesOf ("<Settings>" + juce::String::repeatedString ("<a>", 300000).toStdString() +
+                   juce::String::repeatedString ("</a>", 300000).toStdString() + "</Settings>") },
+        { "300,000 unclosed nested elements (under 1 MiB)",
+          bytesOf ("<Settings>" + juce::String::repeatedString ("<a>", 300000).toStdString()) },
+        { "binary garbage", garbage },
+        { "empty", {} },
+        { "a valid document beyond 1 MiB", bytesOf (valid + std::string (1 << 20, ' ')) },
+        { "not UTF-8", bytesOf (R"(<Settings Txt=")" + std::string ("\xff\xfe") + R"("/>)") },
+        { "an unquoted attribute",
+          bytesOf (R"(<Settings><Parameters><Item ID=show_fft Value="0"/></Parameters></Settings>)") },
+        { "a document type", bytesOf ("<!DOCTYPE Settings>" + valid) },
+        { "a processing instruction followed by text",
+          bytesOf (R"(<Settings><?xml version="1.0"?>x</Settings>)") },
+    };
+
+    const std::vector<int> defaults = { 1, 0, 0, 0, 1, 2, 1, 0, 2, 0, 0, 0 };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::ScopedHome home;
+        home.settingsFolder().createDirectory();
+        ASSERT_TRUE (home.settingsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        ZorTaveloAudioProcessor processor;
+        OpenEditor open (processor);
+        EXPECT_EQ (open.editor->getWidth(), 800);
+        EXPECT_EQ (open.editor->getHeight(), 580);
+        EXPECT_EQ (storedValues (*open.screen().settingsPanel), defaults);
+        EXPECT_EQ (storedParameters (home.settingsFile()).getNumChildren(), 12);
+    }
+}
+
+// Stored values are read as integers: text after the digits is ignored, values beyond an int
+// saturate, and buttons take no value from the file.
+TEST (SettingsStore, StoredValuesAreReadAsIntegers)
+{
+    const std::pair<const char*, const char*> stored[] = {
+        { "show_fft", " 1 " },
+        { "fill_fft", "1.9" },
+        { "rounded", "1e5" },
+        { "show_peak", "99999999999999999999" },
+        { "peak_time", "-99999999999" },
+        { "meters_time", "nan" },
+        { "band_info", "0x1" },
+        { "show_guides", "" },
+        { "win_size", "1e99999999999" },
+        { "use_opengl", "+0" },
+        { "btn_chkupd", "-1" },
+        { "btn_support", "-1" },
+    };
+    const std::vector<int> expected = { 1, 1, 1, INT_MAX, INT_MIN, 0, 0, 0, 1, 0, 0, 0 };
+
+    test::ScopedHome home;
+    writeSettings (home,
+                   [&] (juce::ValueTree& parameters)
+                   {
+                       for (const auto& [id, value] : stored)
+                           parameters.getChildWithProperty ("ID", id).setProperty ("Value", value, nullptr);
+                   });
+
+    ZorTaveloAudioProcessor processor;
+    {
+        OpenEditor open (processor);
+        EXPECT_EQ (storedValues (*open.screen().settingsPanel), expected);
+        EXPECT_EQ (open.editor->getWidth(), 720);
+        EXPECT_EQ (open.screen().knobPanel->inputMeterL->holdFrames, 25);
+    }
+
+    // The file as the editor left it, with a byte order mark in front.
+    const auto text = home.settingsFile().loadFileAsString();
+    juce::MemoryBlock file ("\xef\xbb\xbf", 3);
+    file.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    ASSERT_TRUE (home.settingsFile().replaceWithData (file.getData(), file.getSize()));
+    ZorSettings settings;
+    EXPECT_EQ (storedValues (settings), expected);
+}
+
+// Every file of the settings fuzzer's seed corpus, crafted or found, loads and applies in an open
+// editor, which keeps one of its window sizes.
+TEST (SettingsStore, FuzzerCorpusLoadsAndApplies)
+{
+    const auto files = test::fuzzCorpus ("settings");
+    ASSERT_GE (files.size(), 10);
+
+    test::ScopedHome home;
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& screen = open.screen();
+    const std::set<int> widths = { 640, 720, 800, 880, 1040, 1200 };
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        ASSERT_TRUE (file.copyFileTo (home.settingsFile()));
+        screen.settingsPanel->loadSettings();
+        screen.applyAllSettings();
+        EXPECT_EQ (widths.count (open.editor->getWidth()), 1u) << open.editor->getWidth();
+    }
 }
 
 TEST (SettingsStore, WindowSizeRule)

@@ -1,4 +1,5 @@
 #include "engine/ZorParameter.h"
+#include "support/FuzzCorpus.h"
 #include "support/SignalHelpers.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,22 @@ TEST (SavedState, ReadingFollowsTheDocumentRules)
           R"(<ZorPRESET><PARAM ID="master_gain" ValueFloat="nan"/><PARAM ID="band1_gain" ValueFloat="inf"/>)"
           R"(<PARAM ID="band2_gain" ValueFloat="1e308"/><PARAM ID="band3_gain" ValueFloat="-1e39"/></ZorPRESET>)",
           unchanged },
+        { "exponents too long for an int saturate: beyond float range refused, below it zero",
+          R"(<ZorPRESET><PARAM ID="band2_gain" ValueFloat="1e99999999999"/>)"
+          R"(<PARAM ID="master_gain" ValueFloat="1e-99999999999"/></ZorPRESET>)",
+          [] (const EQSettings& before, EQSettings after)
+          {
+              EXPECT_FLOAT_EQ (after.masterGain, -12.0f);
+              after.masterGain = before.masterGain;
+              EXPECT_TRUE (haveSameBytes (before, after));
+          } },
+        { "an attribute name the framework refuses",
+          R"(<ZorPRESET><PARAM ID="band2_gain" ValueFloat="0.75" 1st="x"/></ZorPRESET>)", unchanged },
+        { "a processing instruction inside an element, followed by text",
+          R"(<ZorPRESET><PARAM ID="band2_gain" ValueFloat="0.75"/><?x y?>text</ZorPRESET>)", unchanged },
+        { "a declaration of another encoding",
+          R"(<?xml version="1.0" encoding="ISO-8859-1"?><ZorPRESET><PARAM ID="band2_gain" ValueFloat="0.75"/></ZorPRESET>)",
+          unchanged },
         { "another root element", R"(<OtherPRESET><PARAM ID="band2_gain" ValueFloat="0.75"/></OtherPRESET>)",
           unchanged },
         { "not XML", "this is not a document", unchanged },
@@ -196,11 +213,10 @@ TEST (SavedState, BrokenContainersChangeNothing)
     processor.setStateInformation (nullptr, 0);
 }
 
-// Every crafted blob of the fuzzer's seed corpus leaves the plug-in running with sane audio.
+// Every blob of the fuzzer's seed corpus, crafted or found, leaves the plug-in running with sane audio.
 TEST (SavedState, CraftedBlobsLeaveSaneAudio)
 {
-    const auto files =
-        juce::File (ZT_STATE_CORPUS_DIR).findChildFiles (juce::File::findFiles, false, "*.bin");
+    const auto files = test::fuzzCorpus ("state");
     ASSERT_GE (files.size(), 15);
 
     for (const auto& file : files)

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 // Any bytes as a host's saved state: the plug-in must neither crash, hang nor leak, and must produce
@@ -15,27 +14,9 @@ constexpr int blockSize = 256;
 ZorTaveloAudioProcessor* processor = nullptr;
 } // namespace
 
-// The framework's XML parser checks the names it builds with assertions of its own; on hostile input
-// those fire inside the framework and are not faults of the plug-in. Every other assertion is.
-struct StateLogger : juce::Logger
-{
-    void logMessage (const juce::String& message) override
-    {
-        std::fprintf (stderr, "%s\n", message.toRawUTF8());
-        if (message.startsWith ("JUCE Assertion failure") && ! message.contains ("juce_XmlElement.cpp"))
-            std::abort();
-    }
-};
-
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzz::startJuce();
-    // Kept for the whole process: the framework may still log while it shuts down.
-    static auto* logger = new StateLogger();
-    juce::Logger::setCurrentLogger (logger);
-
-    // Once fuzzing is over, the framework's shutdown order at process exit is not the plug-in's concern.
-    std::atexit ([] { juce::Logger::setCurrentLogger (nullptr); });
     // Destroyed at exit before the framework shuts down, which was started first.
     static ZorTaveloAudioProcessor instance;
     processor = &instance;

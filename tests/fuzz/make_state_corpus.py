@@ -44,6 +44,8 @@ def main():
                                     + b"9" * 300_000 + b'"/></ZorPRESET>'),
         "not-numbers": container(document([(i, v) for i, v in zip(IDS, ["nan", "inf", "-inf", "NaN", "1e308",
                                                                          "-1e308", "1e39", "-0", "0x10"] * 3)])),
+        "long-exponents": container(document([("band2_gain", "1e99999999999"), ("master_gain", "1e-99999999999"),
+                                               ("band3_gain", "-" + "9" * 400 + "e-99999999999999")])),
         "far-out-of-range": container(document([(i, (-1) ** n * 10 ** (n % 12)) for n, i in enumerate(IDS)])),
         "duplicates": container(document([("band2_gain", 0.1), ("band2_gain", 0.9), ("preamp_type", 5.0)])),
         "unknown-ids-and-elements": container(b'<ZorPRESET><PROGRAM ID="band2_gain" ValueFloat="1"/>'

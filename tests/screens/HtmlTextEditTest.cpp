@@ -1,6 +1,7 @@
 #include "ScreenTestSupport.h"
 #include "screens/ZorHtmlTextEdit.h"
 #include "support/ComponentRendering.h"
+#include "support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,27 @@ TEST_F (HtmlTextEdit, ParsesSourceIntoTextLinksAndStyle)
         EXPECT_EQ (font.getStyleFlags(), c.style);
         EXPECT_FLOAT_EQ (font.getHeight(), juce::Font ("Verdana", c.height, 0).getHeight());
         EXPECT_EQ (parsed.editor->findColour (juce::TextEditor::textColourId).getARGB(), c.colour);
+    }
+}
+
+// Every page of the HTML fuzzer's seed corpus, crafted or found, leaves links inside the text.
+TEST_F (HtmlTextEdit, FuzzerCorpusLeavesLinksInsideTheText)
+{
+    const auto files = test::fuzzCorpus ("html");
+    ASSERT_GE (files.size(), 5);
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto text = test::contentOf (file);
+        if (! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size())))
+            continue; // the fuzzer skips these as well
+
+        view.clear (true);
+        view.appendHtml (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+        const auto length = view.editor->getTotalNumChars();
+        for (const auto& link : view.getLinks())
+            EXPECT_TRUE (link.range.getStart() >= 0 && link.range.getEnd() <= length);
     }
 }
 
