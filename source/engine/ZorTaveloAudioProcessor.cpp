@@ -27,7 +27,9 @@ ZorTaveloAudioProcessor::ZorTaveloAudioProcessor()
     , bypassScratch (2, currentBlockSize)
 {
     messageThreadLink->processor = this;
-    CrashLog::install();
+    // A plug-in records only its own faults; the stand-alone app's process is ours.
+    CrashLog::acquire (wrapperType == wrapperType_Standalone ? CrashLog::Coverage::wholeProcess
+                                                             : CrashLog::Coverage::ownCode);
     installNewEngine (currentSampleRate, currentBlockSize);
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
@@ -54,6 +56,7 @@ ZorTaveloAudioProcessor::~ZorTaveloAudioProcessor()
 
     engine = nullptr;
     ownedEngines.clear();
+    CrashLog::release();
 }
 
 const juce::String ZorTaveloAudioProcessor::getName() const
