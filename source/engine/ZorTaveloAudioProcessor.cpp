@@ -201,6 +201,14 @@ void ZorTaveloAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
     }
 }
 
+bool ZorTaveloAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+    const bool monoOrStereo =
+        output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+    return monoOrStereo && layouts.getMainInputChannelSet() == output;
+}
+
 double ZorTaveloAudioProcessor::getTailLengthSeconds() const
 {
     return 0.0;
