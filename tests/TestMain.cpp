@@ -6,7 +6,7 @@
 int main (int argc, char** argv)
 {
     if (argc > 1 && std::strcmp (argv[1], test::crashChildArgument) == 0)
-        return test::runCrashingChild();
+        return test::runCrashingChild (argc, argv);
 
     // Tests see a home folder of their own, so that settings and logs never touch the user's.
     test::useTemporaryHome();

@@ -391,36 +391,7 @@ void EQEngine::endSolo()
 //==============================================================================
 float EQEngine::getParameterNormalised (int parameterIndex) const noexcept
 {
-    const EQSettings s = settings.load();
-
-    if (parameterIndex >= index::firstBandFrequency && parameterIndex < index::firstBandGain)
-        return conv::normalisedFrequency (s.bands[parameterIndex - index::firstBandFrequency].frequency);
-    if (parameterIndex >= index::firstBandGain && parameterIndex < index::firstBandQ)
-        return conv::normalisedBandGain (s.bands[parameterIndex - index::firstBandGain].gain);
-    if (parameterIndex >= index::firstBandQ && parameterIndex < index::band1Type)
-        return conv::normalisedQ (s.bands[parameterIndex - index::firstBandQ].q);
-    if (parameterIndex >= index::firstBandActive && parameterIndex < index::loPassFrequency)
-        return conv::normalisedSwitch (s.bands[parameterIndex - index::firstBandActive].active);
-
-    switch (parameterIndex)
-    {
-        case index::masterActive:
-            return conv::normalisedSwitch (s.masterActive);
-        case index::masterGain:
-            return conv::normalisedMasterGain (s.masterGain);
-        case index::band1Type:
-            return conv::normalisedType (s.bands[0].type);
-        case index::band4Type:
-            return conv::normalisedType (s.bands[numBands - 1].type);
-        case index::loPassFrequency:
-            return conv::normalisedFrequency (s.loPassFrequency);
-        case index::hiPassFrequency:
-            return conv::normalisedFrequency (s.hiPassFrequency);
-        case index::preampType:
-            return conv::normalisedPreampRow (s.preampType);
-        default:
-            return 0.0f;
-    }
+    return normalisedParameterValue (settings.load(), parameterIndex);
 }
 
 void EQEngine::setParameterNormalised (int parameterIndex, float v)

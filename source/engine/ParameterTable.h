@@ -1,6 +1,10 @@
 #pragma once
 
+#include "EQSettings.h"
+#include "ParameterConversion.h"
+
 #include <array>
+#include <type_traits>
 
 // Identity of one host parameter. The row number is the parameter index everywhere: host index,
 // engine index and saved-state order.
@@ -9,7 +13,6 @@ struct ParameterInfo
     const char* id;
     const char* name;
     int midiMaximum;
-    int midiDefault;
 };
 
 namespace ParameterIndex
@@ -32,16 +35,60 @@ enum : int
 } // namespace ParameterIndex
 
 inline constexpr std::array<ParameterInfo, ParameterIndex::count> parameterTable { {
-    { "master_active", "Active", 1, 0 },       { "master_gain", "Gain", 127, 64 },
-    { "band1_freq", "Band 1 Freq", 127, 64 },  { "band2_freq", "Band 2 Freq", 127, 64 },
-    { "band3_freq", "Band 3 Freq", 127, 64 },  { "band4_freq", "Band 4 Freq", 127, 64 },
-    { "band1_gain", "Band 1 Gain", 127, 64 },  { "band2_gain", "Band 2 Gain", 127, 64 },
-    { "band3_gain", "Band 3 Gain", 127, 64 },  { "band4_gain", "Band 4 Gain", 127, 64 },
-    { "band1_q", "Band 1 Q", 127, 64 },        { "band2_q", "Band 2 Q", 127, 64 },
-    { "band3_q", "Band 3 Q", 127, 64 },        { "band4_q", "Band 4 Q", 127, 64 },
-    { "band1_type", "Band 1 Type", 1, 0 },     { "band4_type", "Band 4 Type", 1, 0 },
-    { "band1_active", "Band 1 Active", 1, 0 }, { "band2_active", "Band 2 Active", 1, 0 },
-    { "band3_active", "Band 3 Active", 1, 0 }, { "band4_active", "Band 4 Active", 1, 0 },
-    { "lopass_freq", "LoPass Freq", 127, 64 }, { "hipass_freq", "HiPass Freq", 127, 64 },
-    { "preamp_type", "Preamp Type", 7, 0 },
+    { "master_active", "Active", 1 },       { "master_gain", "Gain", 127 },
+    { "band1_freq", "Band 1 Freq", 127 },   { "band2_freq", "Band 2 Freq", 127 },
+    { "band3_freq", "Band 3 Freq", 127 },   { "band4_freq", "Band 4 Freq", 127 },
+    { "band1_gain", "Band 1 Gain", 127 },   { "band2_gain", "Band 2 Gain", 127 },
+    { "band3_gain", "Band 3 Gain", 127 },   { "band4_gain", "Band 4 Gain", 127 },
+    { "band1_q", "Band 1 Q", 127 },         { "band2_q", "Band 2 Q", 127 },
+    { "band3_q", "Band 3 Q", 127 },         { "band4_q", "Band 4 Q", 127 },
+    { "band1_type", "Band 1 Type", 1 },     { "band4_type", "Band 4 Type", 1 },
+    { "band1_active", "Band 1 Active", 1 }, { "band2_active", "Band 2 Active", 1 },
+    { "band3_active", "Band 3 Active", 1 }, { "band4_active", "Band 4 Active", 1 },
+    { "lopass_freq", "LoPass Freq", 127 },  { "hipass_freq", "HiPass Freq", 127 },
+    { "preamp_type", "Preamp Type", 7 },
 } };
+
+// The host's normalised value of a parameter in a settings record: the one conversion from real units to
+// host values. The engine reports its settings through it, and the parameters' declared defaults are the
+// factory settings through it, so that a host's reset to default lands on the factory sound.
+inline float normalisedParameterValue (const EQSettings& s, int parameterIndex) noexcept
+{
+    namespace conv = ParameterConversion;
+    namespace index = ParameterIndex;
+    constexpr int lastBand = static_cast<int> (std::extent_v<decltype (EQSettings::bands)>) - 1;
+
+    if (parameterIndex >= index::firstBandFrequency && parameterIndex < index::firstBandGain)
+        return conv::normalisedFrequency (s.bands[parameterIndex - index::firstBandFrequency].frequency);
+    if (parameterIndex >= index::firstBandGain && parameterIndex < index::firstBandQ)
+        return conv::normalisedBandGain (s.bands[parameterIndex - index::firstBandGain].gain);
+    if (parameterIndex >= index::firstBandQ && parameterIndex < index::band1Type)
+        return conv::normalisedQ (s.bands[parameterIndex - index::firstBandQ].q);
+    if (parameterIndex >= index::firstBandActive && parameterIndex < index::loPassFrequency)
+        return conv::normalisedSwitch (s.bands[parameterIndex - index::firstBandActive].active);
+
+    switch (parameterIndex)
+    {
+        case index::masterActive:
+            return conv::normalisedSwitch (s.masterActive);
+        case index::masterGain:
+            return conv::normalisedMasterGain (s.masterGain);
+        case index::band1Type:
+            return conv::normalisedType (s.bands[0].type);
+        case index::band4Type:
+            return conv::normalisedType (s.bands[lastBand].type);
+        case index::loPassFrequency:
+            return conv::normalisedFrequency (s.loPassFrequency);
+        case index::hiPassFrequency:
+            return conv::normalisedFrequency (s.hiPassFrequency);
+        case index::preampType:
+            return conv::normalisedPreampRow (s.preampType);
+        default:
+            return 0.0f;
+    }
+}
+
+inline float factoryDefaultValue (int parameterIndex) noexcept
+{
+    return normalisedParameterValue (defaultSettings, parameterIndex);
+}

@@ -7,8 +7,8 @@
 ZorTaveloAudioProcessor::ZorParameter::ZorParameter (const ParameterInfo& info)
     : AudioProcessorParameterWithID (juce::ParameterID (info.id, 1), info.name)
     , midiMax (info.midiMaximum)
-    , value (static_cast<float> (info.midiDefault) / static_cast<float> (info.midiMaximum))
-    , defaultValue (static_cast<float> (info.midiDefault) / static_cast<float> (info.midiMaximum))
+    , value (factoryDefaultValue (findParameterIndex (info.id)))
+    , defaultValue (value.load())
 {
 }
 

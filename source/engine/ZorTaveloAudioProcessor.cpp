@@ -28,7 +28,9 @@ ZorTaveloAudioProcessor::ZorTaveloAudioProcessor()
     , engines (makeEngine (defaultSampleRate, defaultBlockSize))
 {
     messageThreadLink->processor = this;
-    CrashLog::install();
+    // A plug-in records only its own faults; the stand-alone app's process is ours.
+    CrashLog::acquire (wrapperType == wrapperType_Standalone ? CrashLog::Coverage::wholeProcess
+                                                             : CrashLog::Coverage::ownCode);
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
     {
@@ -47,8 +49,12 @@ ZorTaveloAudioProcessor::ZorTaveloAudioProcessor()
 
 ZorTaveloAudioProcessor::~ZorTaveloAudioProcessor()
 {
-    const juce::ScopedLock sl (messageThreadLink->lock);
-    messageThreadLink->processor = nullptr;
+    {
+        const juce::ScopedLock sl (messageThreadLink->lock);
+        messageThreadLink->processor = nullptr;
+    }
+
+    CrashLog::release();
 }
 
 const juce::String ZorTaveloAudioProcessor::getName() const
@@ -157,6 +163,14 @@ void ZorTaveloAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
     const juce::ScopedNoDenormals noDenormals;
     const EngineOwner::Use current (engines);
     current->processSilence (buffer.getNumChannels(), buffer.getNumSamples());
+}
+
+bool ZorTaveloAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+    const bool monoOrStereo =
+        output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+    return monoOrStereo && layouts.getMainInputChannelSet() == output;
 }
 
 double ZorTaveloAudioProcessor::getTailLengthSeconds() const

@@ -3,17 +3,31 @@
 #include <juce_core/juce_core.h>
 
 // Appends a record to "CrashLog.txt" in the user's "Brelvanox/ZorTavelo" folder when the process dies
-// of an unhandled fault. The file is for the user to send to support; the program never reads it.
+// of a fault, then hands the fault on to whatever handled it before, so the process ends exactly as it
+// would have without us. The file is for the user to send to support; the program never reads it.
+//
+// Everything that needs memory, locks or the file system is done when the handlers are installed; the
+// handlers themselves only format into fixed buffers and write to the file opened then.
 namespace CrashLog
 {
-// Makes the handler the process-wide crash handler.
-void install();
+// Which faults get a record.
+enum class Coverage
+{
+    // Faults in this library's own code, or with it on the faulting thread's stack: for a plug-in,
+    // which lives in a host's process.
+    ownCode,
+    // Every fault: for the stand-alone app, whose process is ours.
+    wholeProcess,
+};
+
+// Installs the handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT and SIGSYS on the first call,
+// keeping the handlers found then. Each call needs a matching release(). Whole-process coverage,
+// once asked for, stays until the handlers are removed.
+void acquire (Coverage coverage);
+
+// After the last matching release, puts back the handlers found by the first acquire() (where no one
+// has replaced ours since) and closes the log file.
+void release();
 
 juce::File getLogFile();
-
-// The record for a crash: time, operating system, backtrace and the fault the platform reported.
-juce::String composeRecord (void* platformExceptionInfo);
-
-// The handler given to the framework: writes the record and returns, after which the process ends.
-void handleCrash (void* platformExceptionInfo);
 } // namespace CrashLog

@@ -37,34 +37,33 @@ struct TableRow
 {
     const char* id;
     const char* name;
-    float defaultValue;    // before the engine's defaults arrive
-    float valueAfterStart; // the engine's factory default, normalised
+    float factoryValue; // the engine's factory setting, normalised: the declared default and the start value
 };
 
 const TableRow expectedTable[] = {
-    { "master_active", "Active", 0.0f, 0.0f },
-    { "master_gain", "Gain", 64.0f / 127.0f, 0.5f },
-    { "band1_freq", "Band 1 Freq", 64.0f / 127.0f, 100.0f / 19980.0f },
-    { "band2_freq", "Band 2 Freq", 64.0f / 127.0f, 980.0f / 19980.0f },
-    { "band3_freq", "Band 3 Freq", 64.0f / 127.0f, 4180.0f / 19980.0f },
-    { "band4_freq", "Band 4 Freq", 64.0f / 127.0f, 8480.0f / 19980.0f },
-    { "band1_gain", "Band 1 Gain", 64.0f / 127.0f, 0.5f },
-    { "band2_gain", "Band 2 Gain", 64.0f / 127.0f, 0.5f },
-    { "band3_gain", "Band 3 Gain", 64.0f / 127.0f, 0.5f },
-    { "band4_gain", "Band 4 Gain", 64.0f / 127.0f, 0.5f },
-    { "band1_q", "Band 1 Q", 64.0f / 127.0f, 0.0909091f },
-    { "band2_q", "Band 2 Q", 64.0f / 127.0f, 0.0909091f },
-    { "band3_q", "Band 3 Q", 64.0f / 127.0f, 0.0909091f },
-    { "band4_q", "Band 4 Q", 64.0f / 127.0f, 0.0909091f },
-    { "band1_type", "Band 1 Type", 0.0f, 0.5f },
-    { "band4_type", "Band 4 Type", 0.0f, 1.0f },
-    { "band1_active", "Band 1 Active", 0.0f, 0.0f },
-    { "band2_active", "Band 2 Active", 0.0f, 0.0f },
-    { "band3_active", "Band 3 Active", 0.0f, 0.0f },
-    { "band4_active", "Band 4 Active", 0.0f, 0.0f },
-    { "lopass_freq", "LoPass Freq", 64.0f / 127.0f, 1.0f },
-    { "hipass_freq", "HiPass Freq", 64.0f / 127.0f, 0.0f },
-    { "preamp_type", "Preamp Type", 0.0f, 0.0f },
+    { "master_active", "Active", 0.0f },
+    { "master_gain", "Gain", 0.5f },
+    { "band1_freq", "Band 1 Freq", 100.0f / 19980.0f },
+    { "band2_freq", "Band 2 Freq", 980.0f / 19980.0f },
+    { "band3_freq", "Band 3 Freq", 4180.0f / 19980.0f },
+    { "band4_freq", "Band 4 Freq", 8480.0f / 19980.0f },
+    { "band1_gain", "Band 1 Gain", 0.5f },
+    { "band2_gain", "Band 2 Gain", 0.5f },
+    { "band3_gain", "Band 3 Gain", 0.5f },
+    { "band4_gain", "Band 4 Gain", 0.5f },
+    { "band1_q", "Band 1 Q", 0.0909091f },
+    { "band2_q", "Band 2 Q", 0.0909091f },
+    { "band3_q", "Band 3 Q", 0.0909091f },
+    { "band4_q", "Band 4 Q", 0.0909091f },
+    { "band1_type", "Band 1 Type", 0.5f },
+    { "band4_type", "Band 4 Type", 1.0f },
+    { "band1_active", "Band 1 Active", 0.0f },
+    { "band2_active", "Band 2 Active", 0.0f },
+    { "band3_active", "Band 3 Active", 0.0f },
+    { "band4_active", "Band 4 Active", 0.0f },
+    { "lopass_freq", "LoPass Freq", 1.0f },
+    { "hipass_freq", "HiPass Freq", 0.0f },
+    { "preamp_type", "Preamp Type", 0.0f },
 };
 
 TEST (ParameterModel, TableAndFactoryDefaultsAfterConstruction)
@@ -83,8 +82,8 @@ TEST (ParameterModel, TableAndFactoryDefaultsAfterConstruction)
         EXPECT_EQ (parameter->getParameterID(), row.id);
         EXPECT_EQ (parameter->getName (4), row.name);
         EXPECT_EQ (parameter->getLabel(), "");
-        EXPECT_FLOAT_EQ (parameter->getDefaultValue(), row.defaultValue);
-        EXPECT_NEAR (parameter->getValue(), row.valueAfterStart, 1e-6);
+        EXPECT_NEAR (parameter->getDefaultValue(), row.factoryValue, 1e-6);
+        EXPECT_NEAR (parameter->getValue(), row.factoryValue, 1e-6);
         EXPECT_TRUE (parameter->isMetaParameter());
         EXPECT_TRUE (parameter->isAutomatable());
         EXPECT_FALSE (parameter->isBoolean());
@@ -207,6 +206,43 @@ TEST (ParameterModel, ValuesThatAreNotNumbersAreIgnored)
     EXPECT_EQ (processor.parameters[3]->getValue(), hostValuesBefore);
 }
 
+// What a host's "reset to default" does, parameter by parameter, brings back the factory settings; the
+// engine's own reset leaves every parameter exactly at its declared default.
+TEST (ParameterModel, DeclaredDefaultsAreTheFactorySettings)
+{
+    ZorTaveloAudioProcessor processor;
+    for (auto* parameter : processor.parameters)
+        parameter->setValue (0.3f);
+
+    for (auto* parameter : processor.parameters)
+        parameter->setValue (parameter->getDefaultValue());
+
+    const auto& s = processor.getEngine()->settings;
+    const auto& d = defaultSettings;
+    const auto near = [] (float value, float expected)
+    { return std::abs (value - expected) <= 1e-3f * (1.0f + std::abs (expected)); };
+    EXPECT_TRUE (near (s.hiPassFrequency, d.hiPassFrequency)) << s.hiPassFrequency;
+    EXPECT_TRUE (near (s.loPassFrequency, d.loPassFrequency)) << s.loPassFrequency;
+    EXPECT_TRUE (near (s.masterGain, d.masterGain)) << s.masterGain;
+    EXPECT_EQ (s.masterActive, d.masterActive);
+    EXPECT_EQ (s.preampType, d.preampType);
+    for (size_t b = 0; b < std::size (s.bands); ++b)
+    {
+        SCOPED_TRACE ("band " + std::to_string (b + 1));
+        EXPECT_TRUE (near (s.bands[b].frequency, d.bands[b].frequency)) << s.bands[b].frequency;
+        EXPECT_TRUE (near (s.bands[b].gain, d.bands[b].gain)) << s.bands[b].gain;
+        EXPECT_TRUE (near (s.bands[b].q, d.bands[b].q)) << s.bands[b].q;
+        EXPECT_EQ (s.bands[b].type, d.bands[b].type);
+        EXPECT_EQ (s.bands[b].active, d.bands[b].active);
+    }
+
+    for (auto* parameter : processor.parameters)
+        parameter->setValue (0.7f);
+    processor.setCurrentProgram (0);
+    for (auto* parameter : processor.parameters)
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getParameterID();
+}
+
 TEST (ParameterModel, ProgramChangeResetsEverythingAndTellsTheHost)
 {
     ZorTaveloAudioProcessor processor;
@@ -218,8 +254,8 @@ TEST (ParameterModel, ProgramChangeResetsEverythingAndTellsTheHost)
 
     EXPECT_TRUE (haveSameBytes (processor.getEngine()->getSettings(), defaultSettings));
     for (int i = 0; i < 23; ++i)
-        EXPECT_NEAR (processor.parameters[static_cast<size_t> (i)]->getValue(),
-                     expectedTable[i].valueAfterStart, 1e-6)
+        EXPECT_NEAR (processor.parameters[static_cast<size_t> (i)]->getValue(), expectedTable[i].factoryValue,
+                     1e-6)
             << expectedTable[i].id;
 
     // Reported in the engine's order: per band gain, frequency, Q, type (bands 1 and 4), active; then the

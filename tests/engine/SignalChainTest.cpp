@@ -185,19 +185,83 @@ TEST_F (SignalChain, MonoBufferIsProcessedAsTwoEqualChannels)
     EXPECT_EQ (std::memcmp (stereo.getReadPointer (0), stereo.getReadPointer (1), sizeof (float) * 4096), 0);
 }
 
-TEST_F (SignalChain, ExtraOutputChannelsAreSilent)
+// The engine processes one or two channels: those layouts are accepted, with the input matching the
+// output, and every other is refused.
+TEST_F (SignalChain, OnlyMonoAndStereoWithMatchingInputAreAccepted)
 {
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::mono());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (processor.setBusesLayout (layout));
-    processor.prepareToPlay (sampleRate, blockSize);
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set input, output;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
+        { Set::createLCR(), Set::createLCR(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::create7point1(), Set::create7point1(), false },
+        { Set::discreteChannels (2), Set::discreteChannels (2), false },
+        { Set::discreteChannels (8), Set::discreteChannels (8), false },
+    };
 
-    auto buffer = test::makeSine (997.0, sampleRate, 1024, 2);
-    test::processInBlocks (processor, buffer, blockSize);
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted)
+            << c.input.getDescription() << " to " << c.output.getDescription();
+    }
+}
 
-    EXPECT_GT (buffer.getMagnitude (0, 0, 1024), 0.4f);
-    EXPECT_EQ (buffer.getMagnitude (1, 0, 1024), 0.0f);
+// With a mono layout, every stage runs on the one channel as on the left of a stereo pair fed the same.
+TEST_F (SignalChain, MonoLayoutSoundsLikeTheLeftOfStereo)
+{
+    juce::AudioProcessor::BusesLayout monoLayout;
+    monoLayout.inputBuses.add (juce::AudioChannelSet::mono());
+    monoLayout.outputBuses.add (juce::AudioChannelSet::mono());
+    ZorTaveloAudioProcessor mono;
+    ASSERT_TRUE (mono.setBusesLayout (monoLayout));
+    ZorTaveloAudioProcessor stereo;
+
+    for (auto* p : { &mono, &stereo })
+    {
+        p->prepareToPlay (sampleRate, blockSize);
+        auto& e = *p->getEngine();
+        e.setMasterActive (true);
+        e.setBandActive (1, true);
+        e.setBandGain (1, 6.0f);
+        e.setHighPassFrequency (200.0f);
+    }
+    EXPECT_EQ (mono.getTotalNumInputChannels(), 1);
+    EXPECT_EQ (mono.getTotalNumOutputChannels(), 1);
+
+    const int length = 48000;
+    auto monoBuffer = test::makeSine (997.0, sampleRate, length, 1);
+    auto stereoBuffer = test::makeSine (997.0, sampleRate, length, 2);
+    test::processInBlocks (mono, monoBuffer, blockSize);
+    test::processInBlocks (stereo, stereoBuffer, blockSize);
+
+    EXPECT_TRUE (test::allFinite (monoBuffer));
+    EXPECT_GT (monoBuffer.getMagnitude (0, length / 2, length / 2), 0.1f);
+    for (int i = length / 4; i < length; i += 61)
+        ASSERT_NEAR (monoBuffer.getSample (0, i), stereoBuffer.getSample (0, i), 1.0e-4f) << i;
+
+    // The preamp's convolution takes the single channel too, before and after its response has loaded.
+    mono.getEngine()->setPreampType (3);
+    for (int second = 0; second < 3; ++second)
+    {
+        monoBuffer = test::makeSine (997.0, sampleRate, length, 1);
+        test::processInBlocks (mono, monoBuffer, blockSize);
+        ASSERT_TRUE (test::allFinite (monoBuffer));
+        EXPECT_GT (monoBuffer.getMagnitude (0, length / 2, length / 2), 0.1f);
+    }
 }
 
 TEST_F (SignalChain, ChannelsBeyondTheStereoPairPassUnchanged)

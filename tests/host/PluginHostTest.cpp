@@ -245,6 +245,94 @@ TEST_P (HostedPlugin, StateSurvivesAFreshInstance)
     }
 }
 
+// A host's "reset to default" lands on the factory settings: the declared defaults are those values.
+TEST_P (HostedPlugin, DeclaredDefaultsAreTheFactorySettings)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    const float frequency120 = 100.0f / 19980.0f, frequency1000 = 980.0f / 19980.0f;
+    const float frequency4200 = 4180.0f / 19980.0f, frequency8500 = 8480.0f / 19980.0f, q1 = 0.9f / 9.9f;
+    const std::pair<const char*, float> factory[] = {
+        { "Active", 0.0f },
+        { "Gain", 0.5f },
+        { "Band 1 Freq", frequency120 },
+        { "Band 2 Freq", frequency1000 },
+        { "Band 3 Freq", frequency4200 },
+        { "Band 4 Freq", frequency8500 },
+        { "Band 1 Gain", 0.5f },
+        { "Band 2 Gain", 0.5f },
+        { "Band 3 Gain", 0.5f },
+        { "Band 4 Gain", 0.5f },
+        { "Band 1 Q", q1 },
+        { "Band 2 Q", q1 },
+        { "Band 3 Q", q1 },
+        { "Band 4 Q", q1 },
+        { "Band 1 Type", 0.5f },
+        { "Band 4 Type", 1.0f },
+        { "Band 1 Active", 0.0f },
+        { "Band 2 Active", 0.0f },
+        { "Band 3 Active", 0.0f },
+        { "Band 4 Active", 0.0f },
+        { "LoPass Freq", 1.0f },
+        { "HiPass Freq", 0.0f },
+        { "Preamp Type", 0.0f },
+    };
+
+    auto byName = parametersByName (*instance);
+    for (const auto& [name, value] : factory)
+    {
+        ASSERT_EQ (byName.count (name), 1u) << name;
+        EXPECT_NEAR (byName[name]->getDefaultValue(), value, 1.0e-5f) << name;
+    }
+}
+
+// The VST3 offers what the engine processes, mono or stereo on both sides, and a mono instance equalises.
+TEST_P (HostedPlugin, TakesMonoAndStereoAndEqualisesInMono)
+{
+    if (juce::String (GetParam().formatName) != "VST3")
+        GTEST_SKIP() << "an LV2 bundle's ports are fixed in its files";
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->releaseResources();
+
+    using Set = juce::AudioChannelSet;
+    const std::tuple<Set, Set, bool> layouts[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::create7point1(), Set::create7point1(), false },
+    };
+    for (const auto& [input, output, accepted] : layouts)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (input);
+        layout.outputBuses.add (output);
+        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), accepted)
+            << input.getDescription() << " to " << output.getDescription();
+    }
+
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (Set::mono());
+    mono.outputBuses.add (Set::mono());
+    ASSERT_TRUE (instance->setBusesLayout (mono));
+    instance->prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 1);
+
+    auto byName = parametersByName (*instance);
+    byName["Band 2 Gain"]->setValue ((6.0f + 24.0f) / 48.0f);
+    byName["Band 2 Active"]->setValue (1.0f);
+    byName["Active"]->setValue (1.0f);
+
+    const int length = static_cast<int> (sampleRate);
+    auto buffer = test::makeSine (1000.0, sampleRate, length, 1);
+    process (*instance, buffer);
+    const double out = test::measureAmplitude (buffer, 0, 1000.0, sampleRate, length / 2, length);
+    EXPECT_NEAR (test::toDecibels (out / 0.5), 6.0, 0.05);
+}
+
 std::string bundleName (const ::testing::TestParamInfo<Bundle>& info)
 {
     return info.param.formatName;

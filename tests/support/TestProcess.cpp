@@ -6,8 +6,49 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace
+{
+constexpr const char* hostHandlerArgument = "--host-handler";
+
+void exitFromHostHandler (int)
+{
+    ::_exit (test::hostHandlerExitCode);
+}
+
+void installHostHandler (int signalNumber)
+{
+    struct sigaction host
+    {
+    };
+    host.sa_handler = exitFromHostHandler;
+    ::sigemptyset (&host.sa_mask);
+    ::sigaction (signalNumber, &host, nullptr);
+}
+
+[[noreturn]] void crash (const juce::String& how)
+{
+    if (how == "null-write")
+    {
+        int* volatile target = nullptr;
+        *target = 1;
+    }
+    else if (how == "abort")
+    {
+        std::abort();
+    }
+    else if (how == "raise-fpe")
+    {
+        std::raise (SIGFPE);
+    }
+
+    std::raise (SIGSEGV);
+    ::_exit (1);
+}
+} // namespace
 
 void test::useTemporaryHome()
 {
@@ -17,36 +58,36 @@ void test::useTemporaryHome()
     ::unsetenv ("XDG_CONFIG_HOME");
 }
 
-int test::runCrashingChild()
+int test::runCrashingChild (int argc, char** argv)
 {
+    const juce::String how (argc > 2 ? argv[2] : "raise-segv");
+
+    if (argc > 3 && std::strcmp (argv[3], hostHandlerArgument) == 0)
+        installHostHandler (how == "abort" ? SIGABRT : (how == "raise-fpe" ? SIGFPE : SIGSEGV));
+
     const juce::ScopedJuceInitialiser_GUI juce;
     const ZorTaveloAudioProcessor processor;
-    std::raise (SIGSEGV);
-    return 0;
+    crash (how);
 }
 
-void test::crashChildWithHome (const juce::File& home)
+int test::crashChildWithHome (const juce::File& home, const CrashRecipe& recipe)
 {
     char self[4096] = {};
     const auto length = ::readlink ("/proc/self/exe", self, sizeof (self) - 1);
     if (length <= 0)
-        return;
+        return -1;
 
     const pid_t child = ::fork();
     if (child == 0)
     {
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         ::unsetenv ("XDG_CONFIG_HOME");
-
-        // The crash record is written with the framework's file and text classes, which allocate: a
-        // best effort that the thread sanitizer would otherwise stop as a signal-unsafe call.
-        const juce::String tsanOptions (std::getenv ("TSAN_OPTIONS") != nullptr ? std::getenv ("TSAN_OPTIONS")
-                                                                                : "");
-        ::setenv ("TSAN_OPTIONS", (tsanOptions + " report_signal_unsafe=0").toRawUTF8(), 1);
-        ::execl (self, self, crashChildArgument, static_cast<char*> (nullptr));
+        ::execl (self, self, crashChildArgument, recipe.how, recipe.hostHandler ? hostHandlerArgument : "",
+                 static_cast<char*> (nullptr));
         ::_exit (127);
     }
 
     int status = 0;
     ::waitpid (child, &status, 0);
+    return status;
 }
