@@ -217,7 +217,7 @@ TEST (ParameterModel, DeclaredDefaultsAreTheFactorySettings)
     for (auto* parameter : processor.parameters)
         parameter->setValue (parameter->getDefaultValue());
 
-    const auto& s = processor.getEngine()->settings;
+    const auto s = processor.getEngine()->getSettings();
     const auto& d = defaultSettings;
     const auto near = [] (float value, float expected)
     { return std::abs (value - expected) <= 1e-3f * (1.0f + std::abs (expected)); };
