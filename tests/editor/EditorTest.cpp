@@ -1,6 +1,7 @@
 #include "editor/ZorTaveloAudioProcessorEditor.h"
 #include "engine/ZorParameter.h"
 #include "support/ComponentRendering.h"
+#include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/OpenEditor.h"
 #include "support/SignalHelpers.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -23,6 +25,18 @@ ComponentType* findByName (juce::Component& root, const juce::String& name)
         if (auto* found = findByName<ComponentType> (*child, name))
             return found;
     return nullptr;
+}
+
+// Runs the message loop until the knob panel's timer has ticked `count` more times, seen by the input
+// meter that every tick refreshes unless the panel is frozen. Whatever was posted before has run by then.
+void waitForPanelTicks (EQKnobPanel& panel, int count)
+{
+    constexpr float notRefreshed = -1.0f;
+    for (int tick = 0; tick < count; ++tick)
+    {
+        panel.inputMeterL->level = notRefreshed;
+        ASSERT_TRUE (test::pumpUntil ([&] { return panel.inputMeterL->level != notRefreshed; }));
+    }
 }
 
 TEST (MainScreen, ChildrenBoundsAndZOrder)
@@ -169,13 +183,18 @@ TEST (KnobPanel, FollowsHostAutomationAndFreezeStopsOnlyTheMeters)
 
     processor.parameters[7]->setValue ((6.0f + 24.0f) / 48.0f); // band 2 gain from the host
     processor.parameters[22]->setValue (3.0f / 8.0f);
-    test::pumpMessages (90); // two ticks of the panel's 40 ms timer
+    const auto& band2Gain = *panel.bands[1].gainKnob;
+    test::pumpUntil (
+        [&] {
+            return std::abs (band2Gain.getValue() - 6.0) < 1.0e-6 &&
+                   panel.preampSelector->getSelectedId() == 4;
+        });
     EXPECT_NEAR (panel.bands[1].gainKnob->getValue(), 6.0, 1.0e-6);
     EXPECT_EQ (panel.preampSelector->getSelectedId(), 4);
 
     auto loud = test::makeSine (1000.0, 48000.0, 4800);
     test::processInBlocks (processor, loud, 512);
-    test::pumpMessages (90);
+    test::pumpUntil ([&] { return panel.inputMeterL->level > 0.5f; });
     EXPECT_GT (panel.inputMeterL->level, 0.5f);
 
     panel.freezeButton->mouseUp (test::mouseEvent (*panel.freezeButton, { 5, 5 }));
@@ -187,7 +206,8 @@ TEST (KnobPanel, FollowsHostAutomationAndFreezeStopsOnlyTheMeters)
     silence.clear();
     test::processInBlocks (processor, silence, 512);
     processor.parameters[7]->setValue (0.25f);
-    test::pumpMessages (90);
+    // Once the knob follows the host, the panel's timer has ticked while frozen.
+    test::pumpUntil ([&] { return std::abs (band2Gain.getValue() + 12.0) < 1.0e-6; });
     EXPECT_EQ (panel.inputMeterL->level, frozenLevel);
     EXPECT_NEAR (panel.bands[1].gainKnob->getValue(), -12.0, 1.0e-6);
 }
@@ -306,7 +326,7 @@ TEST (Editor, RebindsWhenTheEngineIsReplacedOnTheMessageThread)
     EXPECT_EQ (screen.engine, processor.getEngine());
 
     // The delayed effects of the rebind never write old values over the restored ones.
-    test::pumpMessages (100);
+    waitForPanelTicks (*screen.knobPanel, 2);
     EXPECT_FLOAT_EQ (processor.getEngine()->getSettings().bands[2].gain, 12.0f);
     EXPECT_NEAR (screen.knobPanel->bands[2].gainKnob->getValue(), 12.0, 1.0e-6);
 }

@@ -1,4 +1,5 @@
 #include "engine/ZorParameter.h"
+#include "support/MessageLoop.h"
 #include "support/SignalHelpers.h"
 
 #include <gtest/gtest.h>
@@ -456,7 +457,7 @@ TEST (EngineReplacement, OffTheMessageThreadTheOldEngineLivesUntilTheEditorIsReb
     EXPECT_FALSE (heldByEditor->getSettings().masterActive);
     heldByEditor->setBandGain (0, 3.0f);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    test::pumpUntil ([&] { return reboundTo != nullptr; });
     EXPECT_EQ (reboundTo, processor.getEngine());
     EXPECT_NE (reboundTo, heldByEditor);
     EXPECT_FLOAT_EQ (processor.getEngine()->getSettings().bands[0].gain, 3.0f);

@@ -34,17 +34,25 @@ jackd --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
 jack_wait --wait --timeout 20 >/dev/null || { echo "the JACK server did not start" >&3; exit 1; }
 
+# Runs a check until it passes or the deadline (generous, for a busy machine) is up.
+wait_for() {
+    for _ in $(seq 400); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+plugin_started() { jack_lsp 2>/dev/null | grep -q "^zt:audio_out_2$"; }
+# The recorder is connected to both of the plug-in's outputs.
+recording() { [ "$(jack_lsp -c zt:audio_out 2>/dev/null | grep -c "^ .*jackrec")" -ge 2 ]; }
+
 sleep 60 | jalv -n zt -x "$uri" >"$work/jalv.log" 2>&1 &
-for _ in $(seq 100); do
-    jack_lsp 2>/dev/null | grep -q "^zt:audio_out_2$" && break
-    sleep 0.1
-done
-jack_lsp | grep -q "^zt:audio_out_2$" || { echo "jalv did not start" >&3; cat "$work/jalv.log" >&3; exit 1; }
+wait_for plugin_started || { echo "jalv did not start" >&3; cat "$work/jalv.log" >&3; exit 1; }
 
 sox -n -r 48000 -c 2 -b 16 "$work/in.wav" synth 2 sine 1000 vol 0.5
 jack_rec -f "$work/out.wav" -d 3 zt:audio_out_1 zt:audio_out_2 >/dev/null 2>&1 &
 recorder=$!
-sleep 0.3
+wait_for recording || { echo "the recorder did not connect" >&3; exit 1; }
 JACK_PLAY_CONNECT_TO="zt:audio_in_%d" jack-play "$work/in.wav" >/dev/null 2>&1
 wait "$recorder"
 

@@ -1,6 +1,7 @@
 #include "screens/AsyncCheckUpdate.h"
 #include "screens/ZorDialogWindow.h"
 #include "support/ComponentRendering.h"
+#include "support/MessageLoop.h"
 #include "support/OpenEditor.h"
 #include "support/ProcessThreads.h"
 
@@ -174,10 +175,9 @@ protected:
     }
 
     // Runs the message loop until the outcome arrives or the time is up.
-    static void waitForOutcome (const Outcome& outcome, int milliseconds)
+    static void waitForOutcome (const Outcome& outcome)
     {
-        for (int waited = 0; outcome.calls == 0 && waited < milliseconds; waited += 50)
-            test::pumpMessages (50);
+        test::pumpUntil ([&] { return outcome.calls > 0; });
     }
 };
 
@@ -233,7 +233,7 @@ TEST_F (UpdateCheck, AsksTheSiteAndReportsTheOutcome)
         const auto checker = startChecker (server.root(), outcome);
         ASSERT_TRUE (server.waitForReplies (1, 5000));
 
-        waitForOutcome (outcome, 5000);
+        waitForOutcome (outcome);
         EXPECT_EQ (outcome.calls, 1);
         EXPECT_EQ (outcome.code, c.code);
         EXPECT_EQ (outcome.message, c.message);
@@ -251,7 +251,7 @@ TEST_F (UpdateCheck, ServerDownGivesNoAnswer)
 
     Outcome outcome;
     const auto checker = startChecker (root, outcome);
-    waitForOutcome (outcome, 10000);
+    waitForOutcome (outcome);
     EXPECT_EQ (outcome.calls, 1);
     EXPECT_EQ (outcome.code, 0);
     EXPECT_EQ (outcome.message, "");
@@ -288,8 +288,7 @@ TEST_F (UpdateCheck, OfTwoQuickChecksOnlyTheSecondReports)
     check = startUpdateCheck (dialog, server.root());
     ASSERT_TRUE (server.waitForReplies (1, 5000));
 
-    for (int waited = 0; ! dialog.isVisible() && waited < 5000; waited += 50)
-        test::pumpMessages (50);
+    test::pumpUntil ([&] { return dialog.isVisible(); });
     EXPECT_TRUE (dialog.isVisible());
     EXPECT_EQ (dialog.getTitle(), "Version check");
     EXPECT_EQ (dialog.getMessage(), "You're up to date.\nVersion: 1.0.1");
@@ -317,8 +316,7 @@ TEST_F (UpdateCheck, AnswerForADeletedDialogIsDropped)
     dialog.reset();
 
     // Delivery reaches the deleted dialog here; the sanitizer builds see any access to it.
-    for (int waited = 0; deliveries == 0 && waited < 5000; waited += 50)
-        test::pumpMessages (50);
+    test::pumpUntil ([&] { return deliveries > 0; });
     EXPECT_EQ (deliveries, 1);
 }
 
