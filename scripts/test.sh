@@ -30,9 +30,26 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests, then t
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_BUILD_FUZZERS=ON \
     -DZT_FORMATS=Standalone -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DZT_SANITIZERS=fuzzer-no-link,address,undefined "${launcher[@]}" >/dev/null
-cmake --build build/asan -j"$jobs" --target zt_tests zt_state_fuzzer zt_html_fuzzer
+cmake --build build/asan -j"$jobs" --target zt_tests zt_state_fuzzer zt_html_fuzzer zt_settings_fuzzer \
+    zt_number_fuzzer
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 -L unit)
+
+# The lifetime and threading tests once more, many times over: a race that one run misses shows up in
+# some of these. Each run prints its summary; the first failure stops it.
+repeat_filter='Lifetime.*:EngineReplacement.*:Editor.SurvivesEngineReplacementFromAnotherThread'
+repeat_filter+=':Editor.OpensAndClosesManyTimesWhileAudioRuns:UpdateCheck.*'
+repeat_threading_tests() {
+    local tree=$1 repeats=$2
+    echo "== $tree: the lifetime and threading tests, $repeats times"
+    if ! (cd "$tree" && xvfb-run -a -s "-screen 0 1280x1024x24" tests/zt_tests --gtest_filter="$repeat_filter" \
+        --gtest_repeat="$repeats" --gtest_break_on_failure --gtest_brief=1 >repeats.log 2>&1); then
+        tail -n 100 "$tree/repeats.log"
+        return 1
+    fi
+    tail -n 2 "$tree/repeats.log"
+}
+ASAN_OPTIONS=detect_leaks=1 repeat_threading_tests build/asan "${ZT_REPEATS:-25}"
 
 # fuzz <name> <seconds> [options]: new inputs go to a corpus in the build tree, the committed seeds stay.
 fuzz() {
@@ -44,13 +61,16 @@ fuzz() {
 }
 fuzz state 60
 fuzz html 30 -dict=tests/fuzz/html.dict
+fuzz settings 30 -dict=tests/fuzz/settings.dict -max_len=16384
+fuzz number 20 -dict=tests/fuzz/number.dict
 
 echo "== ThreadSanitizer: the unit tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_FORMATS=Standalone \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZT_SANITIZERS=thread \
     "${launcher[@]}" >/dev/null
 cmake --build build/tsan -j"$jobs" --target zt_tests
-(cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 -L unit)
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+(cd build/tsan && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 -L unit)
+repeat_threading_tests build/tsan "${ZT_REPEATS:-25}"
 
 echo "All tests passed."

@@ -1,5 +1,7 @@
 #include "EQCurveEditor.h"
 
+#include "Visibility.h"
+
 #include "DisplayAxes.h"
 #include "engine/EQEngine.h"
 
@@ -336,7 +338,8 @@ void EQCurveEditor::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWh
     if (hoveredBand < 0 || engine == nullptr)
         return;
 
-    const float q = juce::jlimit (lowestQ, highestQ, engine->getSettings().bands[hoveredBand].q + wheel.deltaY);
+    const float q =
+        juce::jlimit (lowestQ, highestQ, engine->getSettings().bands[hoveredBand].q + wheel.deltaY);
     dots[static_cast<size_t> (hoveredBand)].q = q;
 
     if (onBandQChanged)
@@ -401,6 +404,10 @@ void EQCurveEditor::showBandMenu (int band, const juce::MouseEvent& e)
 //==============================================================================
 void EQCurveEditor::timerCallback()
 {
+    // Hidden or minimised: no frame and no painting. A waiting block is taken at the first tick after.
+    if (! couldBeSeen (*this))
+        return;
+
     if (engine != nullptr && engine->analyzer != nullptr &&
         engine->analyzer->blockReady.load (std::memory_order_acquire))
         engine->analyzer->computeFrame();

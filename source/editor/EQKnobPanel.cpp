@@ -1,5 +1,7 @@
 #include "EQKnobPanel.h"
 
+#include "display/Visibility.h"
+
 #include "engine/PreampTable.h"
 
 #include <BinaryData.h>
@@ -296,7 +298,8 @@ void EQKnobPanel::updateControls (const EQSettings& s)
 
 void EQKnobPanel::timerCallback()
 {
-    if (engine == nullptr)
+    // Hidden or minimised: nothing to show. The first tick after catches up with every value.
+    if (engine == nullptr || ! couldBeSeen (*this))
         return;
 
     const EQSettings current = engine->getSettings();

@@ -4,6 +4,8 @@
 
 vuMeter::vuMeter()
 {
+    // The meter fills its whole area with its opaque background on every paint.
+    setOpaque (true);
     setSegments (7, 2, 1);
 }
 

@@ -36,7 +36,7 @@ public:
     float level = 0.0f;     // displayed level, 0 … 1
     float minDb = -60.0f;
     float maxDb = 0.0f;
-    juce::Colour backgroundColour { 0xff000000 };
+    juce::Colour backgroundColour { 0xff000000 }; // opaque: the meter paints every pixel
     juce::Colour peakColour;
     int holdCount = 0;   // paints since the peak was taken
     int holdFrames = 25; // the peak shows on holdFrames + 1 paints

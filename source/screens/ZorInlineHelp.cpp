@@ -14,6 +14,8 @@ ZorInlineHelp::ZorInlineHelp()
     , closeButton (std::make_unique<SquareButton> ("CLOSE", 1))
     , backButton (std::make_unique<SquareButton> ("<< BACK", 1))
 {
+    // It covers the whole screen: what lies under it is neither painted nor repainted.
+    setOpaque (true);
     lookAndFeel.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xFFA0A0A8));
 
     view->onLinkClicked = [this] (const juce::String& target) { loadPage (target, false); };

@@ -331,6 +331,33 @@ TEST (Editor, RebindsWhenTheEngineIsReplacedOnTheMessageThread)
     EXPECT_NEAR (screen.knobPanel->bands[2].gainKnob->getValue(), 12.0, 1.0e-6);
 }
 
+// While the window is hidden the display timers neither compute spectra nor move meters; when it is
+// shown again, the next tick catches up. Overlays that cover the screen paint it whole.
+TEST (Editor, HiddenEditorDoesNoDisplayWorkAndCatchesUpWhenShown)
+{
+    ZorTaveloAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    OpenEditor open (processor);
+    auto& screen = open.screen();
+    auto& panel = *screen.knobPanel;
+    auto& analyzer = *processor.getEngine()->analyzer;
+
+    screen.setVisible (false);
+    auto loud = test::makeSine (1000.0, 48000.0, 4800);
+    test::processInBlocks (processor, loud, 512);
+    ASSERT_TRUE (analyzer.blockReady.load());
+    test::pumpMessages (200);
+    EXPECT_TRUE (analyzer.blockReady.load()) << "a spectrum was computed for a hidden window";
+    EXPECT_EQ (panel.inputMeterL->level, 0.0f) << "meters moved in a hidden window";
+
+    screen.setVisible (true);
+    EXPECT_TRUE (test::pumpUntil ([&] { return ! analyzer.blockReady.load(); }));
+    EXPECT_TRUE (test::pumpUntil ([&] { return panel.inputMeterL->level > 0.5f; }));
+
+    EXPECT_TRUE (screen.helpScreen->isOpaque());
+    EXPECT_TRUE (panel.inputMeterL->isOpaque());
+}
+
 TEST (Editor, Screenshots)
 {
     ZorTaveloAudioProcessor processor;

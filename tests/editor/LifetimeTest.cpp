@@ -4,6 +4,7 @@
 
 #include "engine/ZorParameter.h"
 #include "support/ComponentRendering.h"
+#include "support/MessageLoop.h"
 #include "support/OpenEditor.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +17,6 @@
 
 namespace
 {
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        test::pumpMessages (5);
-    }
-    return true;
-}
-
 struct Configuration
 {
     double sampleRate;
@@ -56,7 +45,7 @@ TEST (Lifetime, AReplacedEngineWaitsForEveryUseThatCouldHoldIt)
     (*use)->processSilence (2, 64); // AddressSanitizer checks this engine is alive
 
     use.reset();
-    EXPECT_TRUE (pumpUntil ([&] { return owner.numEngines() == 1; })) << "not freed once unreachable";
+    EXPECT_TRUE (test::pumpUntil ([&] { return owner.numEngines() == 1; })) << "not freed once unreachable";
     EXPECT_NE (owner.current(), first);
 }
 
@@ -99,8 +88,8 @@ TEST (Lifetime, EditorNeverHoldsAFreedEngineWhileTheHostKeepsPreparing)
         test::pumpMessages (1);
     host.join();
 
-    EXPECT_TRUE (pumpUntil ([&] { return open.screen().engine == processor.getEngine(); }));
-    EXPECT_TRUE (pumpUntil ([&] { return processor.numLiveEngines() == 1; }));
+    EXPECT_TRUE (test::pumpUntil ([&] { return open.screen().engine == processor.getEngine(); }));
+    EXPECT_TRUE (test::pumpUntil ([&] { return processor.numLiveEngines() == 1; }));
 }
 
 // Everything at once, as a host under load may do it: two threads preparing in turn with different
@@ -171,5 +160,5 @@ TEST (Lifetime, HostThreadsAudioAutomationAndEditorTogether)
         thread->join();
 
     EXPECT_GT (preparations.load(), 0);
-    EXPECT_TRUE (pumpUntil ([&] { return processor.numLiveEngines() == 1; }));
+    EXPECT_TRUE (test::pumpUntil ([&] { return processor.numLiveEngines() == 1; }));
 }
