@@ -128,8 +128,14 @@ void ZorTaveloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     if (! isUsableSampleRate (sampleRate))
         return;
 
+    // The same engine goes on. An LV2 host learns values only from the plug-in's reports, which its
+    // wrapper sends with the values current then: one that has just inserted the plug-in hears them all.
     if (sampleRate == currentSampleRate && maximumExpectedSamplesPerBlock == currentBlockSize)
+    {
+        if (wrapperType == wrapperType_LV2)
+            notifyHostOfAllParameters();
         return;
+    }
 
     currentSampleRate = sampleRate;
     currentBlockSize = maximumExpectedSamplesPerBlock;
@@ -308,6 +314,8 @@ void ZorTaveloAudioProcessor::setStateInformation (const void* data, int sizeInB
         if (std::isfinite (value) && std::abs (value) <= static_cast<double> (FLT_MAX))
             parameters[static_cast<size_t> (index)]->setValue (static_cast<float> (value));
     }
+
+    notifyHostOfAllParameters();
 }
 
 //==============================================================================
