@@ -24,6 +24,7 @@ enum ChildResult
     handlersChanged = 5,
 };
 
+// A built bundle: its format and where it is.
 struct Bundle
 {
     const char* formatName;
@@ -154,6 +155,7 @@ int runHost (const juce::String& formatName, bool crash)
     return caughtSignals() == beforeLoading ? handlersAsBefore : handlersChanged;
 }
 
+// How a host child ended, and the home folder it ran with.
 struct ChildOutcome
 {
     int status = -1;
@@ -183,6 +185,7 @@ ChildOutcome runChild (const char* formatName, const char* action)
     return outcome;
 }
 
+// The host children, once per format.
 class HostCrashHandling : public ::testing::TestWithParam<Bundle>
 {
 };

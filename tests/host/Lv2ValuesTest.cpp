@@ -294,6 +294,7 @@ std::string describe (const std::map<std::string, float>& expected, const std::m
     return text;
 }
 
+// The bundle, loaded once per test, and the host's URID map shared by its instances.
 class Lv2Host : public ::testing::Test
 {
 protected:
