@@ -11,7 +11,7 @@ build_packages=(
 test_packages=(
     libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
     xvfb xauth x11-utils x11-apps xdotool python3
-    lilv-utils lv2-dev sordi sox jalv jackd2 jack-tools
+    lilv-utils liblilv-dev lv2-dev sordi sox jalv jackd2 jack-tools
     # Other makers' LV2 plug-ins on the system's LV2 path: the host tests must find ours among them.
     lsp-plugins-lv2
 )

@@ -100,20 +100,32 @@ void ZorTaveloAudioProcessor::completeEngineReplacement()
     notifyHostOfAllParameters();
 }
 
+bool ZorTaveloAudioProcessor::replaceEngineFor (double sampleRate, int maximumBlockSize)
+{
+    const std::lock_guard<std::mutex> lock (prepareLock);
+
+    if (sampleRate == currentSampleRate && maximumBlockSize == currentBlockSize)
+        return false;
+
+    currentSampleRate = sampleRate;
+    currentBlockSize = maximumBlockSize;
+    engines.install (makeEngine (sampleRate, maximumBlockSize));
+    return true;
+}
+
 void ZorTaveloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     if (! isUsableSampleRate (sampleRate))
         return;
 
+    if (! replaceEngineFor (sampleRate, maximumExpectedSamplesPerBlock))
     {
-        const std::lock_guard<std::mutex> lock (prepareLock);
-
-        if (sampleRate == currentSampleRate && maximumExpectedSamplesPerBlock == currentBlockSize)
-            return;
-
-        currentSampleRate = sampleRate;
-        currentBlockSize = maximumExpectedSamplesPerBlock;
-        engines.install (makeEngine (sampleRate, maximumExpectedSamplesPerBlock));
+        // The same engine goes on. An LV2 host learns values only from the plug-in's reports, which its
+        // wrapper sends with the values current then: one that has just inserted the plug-in hears them
+        // all.
+        if (wrapperType == wrapperType_LV2)
+            notifyHostOfAllParameters();
+        return;
     }
 
     // Values changed while the engine was being built reach it now.
@@ -273,6 +285,8 @@ void ZorTaveloAudioProcessor::setStateInformation (const void* data, int sizeInB
         if (std::isfinite (value) && std::abs (value) <= static_cast<double> (FLT_MAX))
             parameters[static_cast<size_t> (index)]->setValue (static_cast<float> (value));
     }
+
+    notifyHostOfAllParameters();
 }
 
 //==============================================================================

@@ -81,6 +81,8 @@ private:
     // thread, after an engine replacement.
     void completeEngineReplacement();
     std::unique_ptr<EQEngine> makeEngine (double sampleRate, int maximumBlockSize);
+    // Installs a new engine unless the configuration is the one the current engine was made for.
+    bool replaceEngineFor (double sampleRate, int maximumBlockSize);
     void notifyHostOfAllParameters();
 
     // Lets work posted to the message thread find out whether the processor still exists; the

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <mutex>
@@ -79,6 +78,7 @@ private:
     size_t length = 0;
 };
 
+// The addresses one loaded object (our library, or the program) occupies.
 struct AddressRange
 {
     uintptr_t begin = 0;

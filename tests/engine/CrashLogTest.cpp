@@ -125,6 +125,7 @@ TEST (CrashLog, TheCrashGoesOnToTheHandlerFoundBefore)
     }
 }
 
+// What sigaction reports for one signal: the handler and whether it takes the fault's details.
 struct Disposition
 {
     void* handler;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace
 {
@@ -270,5 +271,49 @@ TEST (ParameterModel, ProgramChangeResetsEverythingAndTellsTheHost)
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (3), "ZorTavelo");
+}
+} // namespace
+
+namespace
+{
+// A host learns every value when a state is restored, and an LV2 host also when the plug-in is prepared
+// with an unchanged configuration: one that has just inserted the plug-in or loaded a session knows none.
+TEST (ParameterModel, RestoringAStateAndPreparingTellTheHostEveryValue)
+{
+    ZorTaveloAudioProcessor source;
+    for (size_t i = 0; i < source.parameters.size(); ++i)
+        source.parameters[i]->setValue (0.2f + 0.02f * static_cast<float> (i));
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    ZorTaveloAudioProcessor restored;
+    const auto heardEveryValueOf = [] (const HostListener& host, const ZorTaveloAudioProcessor& processor)
+    {
+        std::map<int, float> last;
+        for (const auto& [index, value] : host.changes)
+            last[index] = value;
+        if (last.size() != processor.parameters.size())
+            return false;
+        for (const auto& [index, value] : last)
+            if (value != processor.parameters[static_cast<size_t> (index)]->getValue())
+                return false;
+        return true;
+    };
+
+    {
+        HostListener host (restored);
+        restored.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_TRUE (heardEveryValueOf (host, restored));
+        EXPECT_NEAR (restored.parameters[5]->getValue(), 0.3f, 1e-6);
+    }
+
+    // As an LV2 plug-in, which its hosts know only through its reports, preparing with an unchanged
+    // configuration reports every value too.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    ZorTaveloAudioProcessor lv2;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    HostListener host (lv2);
+    lv2.prepareToPlay (44100.0, 256);
+    EXPECT_TRUE (heardEveryValueOf (host, lv2));
 }
 } // namespace

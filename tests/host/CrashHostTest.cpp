@@ -7,6 +7,7 @@
 #include <array>
 #include <csignal>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ enum ChildResult
     handlersChanged = 5,
 };
 
+// A built bundle: its format and where it is.
 struct Bundle
 {
     const char* formatName;
@@ -116,9 +118,16 @@ void hostCrashHandler (int)
     ::_exit (hostExitCode);
 }
 
-// The host: installs its own SIGSEGV handler, loads the plug-in, runs it, and then either crashes in
-// its own code or releases the plug-in and compares the signal handlers with those before loading.
-int runHost (const juce::String& formatName, bool crash)
+// What the host child does once the plug-in runs.
+enum class Action
+{
+    release,       // releases the plug-in and compares the signal handlers with those before loading
+    crashInHost,   // faults in its own code
+    crashInPlugin, // hands the plug-in audio channels it cannot read
+};
+
+// The host: installs its own SIGSEGV handler, loads the plug-in, runs it, and then does `action`.
+int runHost (const juce::String& formatName, Action action)
 {
     struct sigaction host
     {
@@ -144,16 +153,27 @@ int runHost (const juce::String& formatName, bool crash)
         juce::MidiBuffer midi;
         instance->processBlock (buffer, midi);
 
-        if (crash)
+        if (action == Action::crashInHost)
         {
             int* volatile target = nullptr;
             *target = 1;
+        }
+
+        if (action == Action::crashInPlugin)
+        {
+            // Channels in memory that no one may touch: the plug-in faults when it reads its input.
+            auto* unreadable = static_cast<float*> (
+                ::mmap (nullptr, 2 * 512 * sizeof (float), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            float* channels[] = { unreadable, unreadable + 512 };
+            juce::AudioBuffer<float> faulting (channels, 2, 512);
+            instance->processBlock (faulting, midi);
         }
     }
 
     return caughtSignals() == beforeLoading ? handlersAsBefore : handlersChanged;
 }
 
+// How a host child ended, and the home folder it ran with.
 struct ChildOutcome
 {
     int status = -1;
@@ -183,13 +203,14 @@ ChildOutcome runChild (const char* formatName, const char* action)
     return outcome;
 }
 
+// The host children, once per format.
 class HostCrashHandling : public ::testing::TestWithParam<Bundle>
 {
 };
 
 TEST_P (HostCrashHandling, TheHostsOwnHandlerRunsForItsOwnCrashAndNoRecordIsWritten)
 {
-    const auto outcome = runChild (GetParam().formatName, "crash");
+    const auto outcome = runChild (GetParam().formatName, "crash-in-host");
 
     ASSERT_TRUE (WIFEXITED (outcome.status)) << "status " << outcome.status;
     EXPECT_EQ (WEXITSTATUS (outcome.status), hostExitCode)
@@ -197,6 +218,22 @@ TEST_P (HostCrashHandling, TheHostsOwnHandlerRunsForItsOwnCrashAndNoRecordIsWrit
 
     const auto log = outcome.home.getChildFile (".config/Brelvanox/ZorTavelo/CrashLog.txt");
     EXPECT_EQ (log.getSize(), 0) << log.loadFileAsString();
+    outcome.home.deleteRecursively();
+}
+
+// A fault in the plug-in leaves a record of ours, and then the host's own handler runs as before.
+TEST_P (HostCrashHandling, APluginFaultIsRecordedAndThenTheHostsHandlerRuns)
+{
+    const auto outcome = runChild (GetParam().formatName, "crash-in-plugin");
+
+    ASSERT_TRUE (WIFEXITED (outcome.status)) << "status " << outcome.status;
+    EXPECT_EQ (WEXITSTATUS (outcome.status), hostExitCode)
+        << "3: not loaded, 4: the plug-in installed no crash handling";
+
+    const auto log = outcome.home.getChildFile (".config/Brelvanox/ZorTavelo/CrashLog.txt");
+    const auto record = log.loadFileAsString();
+    EXPECT_TRUE (record.startsWith ("Stack trace recorded on ")) << record;
+    EXPECT_TRUE (record.endsWith ("Signal 11 (segmentation fault)")) << record;
     outcome.home.deleteRecursively();
 }
 
@@ -221,7 +258,12 @@ INSTANTIATE_TEST_SUITE_P (BuiltBundles, HostCrashHandling, ::testing::ValuesIn (
 int main (int argc, char** argv)
 {
     if (argc == 4 && std::strcmp (argv[1], childArgument) == 0)
-        return runHost (argv[2], std::strcmp (argv[3], "crash") == 0);
+    {
+        const juce::String action (argv[3]);
+        return runHost (argv[2], action == "crash-in-host"     ? Action::crashInHost
+                                 : action == "crash-in-plugin" ? Action::crashInPlugin
+                                                               : Action::release);
+    }
 
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The built LV2 bundle describes the plug-in as a parametric equaliser under the project's licence, with
+# the factory settings as parameter defaults, and hosts' tools see it so.
+# Usage: lv2_metadata.sh <folder holding the .lv2 bundle> <plug-in URI>
+set -euo pipefail
+
+bundle_folder=$(realpath "$1")
+uri=$2
+dsp=$(find "$bundle_folder" -maxdepth 2 -name dsp.ttl -path '*.lv2/*' | head -n 1)
+[ -n "$dsp" ] || { echo "no dsp.ttl under $bundle_folder"; exit 1; }
+
+triples=$(sordi -i turtle -o ntriples "$dsp")
+status=0
+expect_triple() {
+    if ! grep -qF "$1" <<<"$triples"; then
+        echo "missing: $1"
+        status=1
+    fi
+}
+
+lv2=http://lv2plug.in/ns/lv2core#
+expect_triple "<$uri> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <${lv2}ParaEQPlugin> ."
+expect_triple "<$uri> <http://usefulinc.com/ns/doap#license> <http://opensource.org/licenses/GPL-3.0> ."
+# Band 1 at 120 Hz with Q 1, the low-pass fully open: the factory settings, normalised.
+expect_triple "<$uri:band1_freq> <${lv2}default> \"0.005005\""
+expect_triple "<$uri:band1_q> <${lv2}default> \"0.0909091\""
+expect_triple "<$uri:lopass_freq> <${lv2}default> \"1\""
+
+classes=$(grep -c "<$uri> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type>" <<<"$triples")
+[ "$classes" -eq 2 ] || { echo "expected the classes lv2:Plugin and lv2:ParaEQPlugin, found $classes"; status=1; }
+
+# What a host's tools show: the class by its label, the licence.
+# The classes are defined in the LV2 core specification, installed with the system's LV2 data.
+info=$(LV2_PATH="$bundle_folder:/usr/local/lib/lv2:/usr/lib/lv2" lv2info "$uri")
+grep -q "^\s*Class:\s*Parametric" <<<"$info" || { echo "lv2info shows: $(grep Class <<<"$info")"; status=1; }
+
+exit $status
