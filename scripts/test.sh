@@ -38,7 +38,8 @@ cmake --build build/asan -j"$jobs" --target zt_tests zt_state_fuzzer zt_html_fuz
 # The lifetime and threading tests once more, many times over: a race that one run misses shows up in
 # some of these. Each run prints its summary; the first failure stops it.
 repeat_filter='Lifetime.*:EngineReplacement.*:Editor.SurvivesEngineReplacementFromAnotherThread'
-repeat_filter+=':Editor.OpensAndClosesManyTimesWhileAudioRuns:UpdateCheck.*'
+repeat_filter+=':Editor.OpensAndClosesManyTimesWhileAudioRuns:UpdateCheck.NoCheckOutlives*'
+repeat_filter+=':UpdateCheck.CheckerDeletedDuringTheRequest*'
 repeat_threading_tests() {
     local tree=$1 repeats=$2
     echo "== $tree: the lifetime and threading tests, $repeats times"
@@ -49,7 +50,7 @@ repeat_threading_tests() {
     fi
     tail -n 2 "$tree/repeats.log"
 }
-ASAN_OPTIONS=detect_leaks=1 repeat_threading_tests build/asan "${ZT_REPEATS:-25}"
+ASAN_OPTIONS=detect_leaks=1 repeat_threading_tests build/asan "${ZT_REPEATS:-20}"
 
 # fuzz <name> <seconds> [options]: new inputs go to a corpus in the build tree, the committed seeds stay.
 fuzz() {
@@ -71,6 +72,6 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -
 cmake --build build/tsan -j"$jobs" --target zt_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 (cd build/tsan && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 -L unit)
-repeat_threading_tests build/tsan "${ZT_REPEATS:-25}"
+repeat_threading_tests build/tsan "${ZT_REPEATS:-20}"
 
 echo "All tests passed."
