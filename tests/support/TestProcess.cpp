@@ -29,7 +29,8 @@ void installHostHandler (int signalNumber)
     ::sigaction (signalNumber, &host, nullptr);
 }
 
-[[noreturn]] void crash (const juce::String& how)
+// The null write is the fault under test: the undefined-behaviour checker must let it happen.
+[[noreturn]] __attribute__ ((no_sanitize ("undefined"))) void crash (const juce::String& how)
 {
     if (how == "null-write")
     {
