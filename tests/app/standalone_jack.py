@@ -139,22 +139,28 @@ class App:
     def running(self):
         return self.process.poll() is None
 
-    def windows(self):
+    def windows(self, *name):
+        """The app's visible windows, or those with the title given as a regular expression."""
         if not self.running():
             fail(f"the app ended early:\n{Path(self.log).read_text()[-3000:]}")
-        found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid))
+        found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), *name)
         return found.stdout.split()
 
     def thread_names(self):
-        task = Path(f"/proc/{self.process.pid}/task")
-        return {(t / "comm").read_text().strip() for t in task.iterdir() if (t / "comm").exists()}
+        names = set()
+        for thread in Path(f"/proc/{self.process.pid}/task").iterdir():
+            try:
+                names.add((thread / "comm").read_text().strip())
+            except OSError:
+                pass  # the thread has ended
+        return names
 
     def notice_shown(self):
-        """Whether the window shows the input-muted notice; None until the editor is painted."""
-        windows = self.windows()
-        if len(windows) != 1:
+        """Whether the main window shows the input-muted notice; None until the editor is painted."""
+        main = self.windows("--name", f"^{CLIENT}$")
+        if not main:
             return None
-        image = XwdImage.of_window(windows[0])
+        image = XwdImage.of_window(main[0])
         column = [image.rgb(image.width // 100, y) for y in range(image.height)]
         if sum(1 for c in column if c != (0, 0, 0)) < image.height // 2:
             return None
@@ -177,8 +183,9 @@ class App:
 
 
 def check_alsa_run(executable, env, work, name):
-    app = App(executable, env, work / f"app-{name}.log")
+    app = App(executable, env, work / f"app-{name.replace(' ', '-')}.log")
     try:
+        # The framework's ALSA device runs a thread of this name while it is open.
         wait_until(lambda: "JUCE ALSA" in app.thread_names(), f"{name}: the app plays through ALSA")
         shown = wait_for(app.notice_shown, lambda notice: notice is not None, "the window is painted")
         check(shown, f"{name}: the input is muted against a feedback loop, with the framework's notice")
@@ -203,6 +210,8 @@ def block_levels(path, channels=2):
 def steady_level(levels):
     """The median level over the steady middle of the sine, away from its start and end, so that a few
     xruns on a loaded machine do not move it."""
+    if max(levels) < 1e-4:
+        fail("the recording is silent")
     loud = [i for i, level in enumerate(levels) if level > 0.5 * max(levels)]
     middle = levels[loud[0] + 3:loud[-1] - 2]
     if len(middle) < 10:
@@ -253,9 +262,9 @@ def check_jack_run(executable, env, work):
 
 
 def start_jack_server(work):
-    log = open(work / "jackd.log", "w")
-    server = subprocess.Popen(["jackd", "--no-realtime", "-d", "dummy", "-r", str(RATE), "-p", "512"],
-                              stdout=log, stderr=subprocess.STDOUT)
+    with open(work / "jackd.log", "w") as log:
+        server = subprocess.Popen(["jackd", "--no-realtime", "-d", "dummy", "-r", str(RATE), "-p", "512"],
+                                  stdout=log, stderr=subprocess.STDOUT)
     if run("jack_wait", "--wait", "--timeout", "20").returncode != 0:
         server.kill()
         fail("the JACK server did not start")
