@@ -101,10 +101,11 @@ TEST_P (AnalyzerFrame, ThePeakDotSitsOnTheDrawnPlot)
     for (const int bin : { 5, 12, 43, 171 })
     {
         SCOPED_TRACE (bin);
-        analyzer.peakLevel = 0.0f;
         const auto block = sineBlock (bin, 1.0f);
-        for (int i = 0; i < 3; ++i)
-            frame (analyzer, block);
+        frame (analyzer, block); // still shows the previous sine's last block
+        analyzer.peakLevel = 0.0f;
+        frame (analyzer, block);
+        frame (analyzer, block);
 
         const auto image = test::render (analyzer);
         const auto centre = analyzer.peakPosition + juce::Point<int> (5, 5);
