@@ -1,9 +1,12 @@
 #include "Analyzer.h"
 
 #include "DisplayAxes.h"
+#include "RoundedCorners.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -12,14 +15,17 @@ constexpr float floorDecibels = -100.0f;
 constexpr float rangeDecibels = 72.0f;
 constexpr int reservedPlotPoints = 1026;
 constexpr float cornerRadius = 20.0f;
+constexpr float readoutWidth = 170.0f;
+constexpr float readoutHeight = 20.0f;
 } // namespace
 
 Analyzer::Analyzer (float sampleRate)
     : binFrequency (sampleRate * 0.5f / 1023.0f)
     , decay (std::exp (std::log (0.01f) / 50.0f))
 {
+    // A line takes 3 path elements, a rounded corner 3 for its line and 5 for its curve.
     plot.preallocateSpace (3 * reservedPlotPoints);
-    roundedPlot.preallocateSpace (3 * reservedPlotPoints);
+    roundedPlot.preallocateSpace (8 * reservedPlotPoints);
     setInterceptsMouseClicks (false, false);
 }
 
@@ -101,46 +107,85 @@ void Analyzer::rebuildPlot()
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
-    plot.clear();
-    plot.startNewSubPath (0.0f, h);
+    numPlotPoints = 0;
+    plotPoints[static_cast<size_t> (numPlotPoints++)] = { 0.0f, h };
 
     // Points far beyond the right edge cannot change what is drawn (not even through the corner
     // rounding), so the plot ends with the first of them; the peak search still sees every index.
     const float lastDrawnX = w + 2.0f * cornerRadius;
     bool pastTheEdge = false;
+    int peakIndex = 0;
+    juce::Point<float> hiddenPeak;
 
     for (int i = 1; i < scopeSize; ++i)
     {
         const float value = scope[i];
-        const float frequency = static_cast<float> (i) * binFrequency;
-        const float x = DisplayAxes::frequencyToX (frequency, w);
-        const float y = h - value * h;
+        const juce::Point<float> point { DisplayAxes::frequencyToX (static_cast<float> (i) * binFrequency, w),
+                                         h - value * h };
 
         if (! pastTheEdge)
-            plot.lineTo (x, y);
-        pastTheEdge = x > lastDrawnX;
+            plotPoints[static_cast<size_t> (numPlotPoints++)] = point;
+        pastTheEdge = point.x > lastDrawnX;
 
         if (showPeak && value > peakLevel)
         {
             peakLevel = value;
-            holdCount = 0;
-            peakPosition = { static_cast<int> (x - 5.0f), static_cast<int> (y - 5.0f) };
-            peakText =
-                juce::String::formatted ("%.2f dB @ %.2f Hz", static_cast<double> (peakLevel * 72.0f - 72.0f),
-                                         static_cast<double> (frequency));
+            peakIndex = i;
+            hiddenPeak = point;
         }
     }
 
-    plot.lineTo (w, h);
+    plotPoints[static_cast<size_t> (numPlotPoints++)] = { w, h };
+
+    plot.clear();
+    plot.startNewSubPath (plotPoints[0]);
+    for (int k = 1; k < numPlotPoints; ++k)
+        plot.lineTo (plotPoints[static_cast<size_t> (k)]);
 
     if (rounded)
-        roundedPlot = plot.createPathWithRoundedCorners (cornerRadius);
+        RoundedCorners::build (roundedPlot, plotPoints.data(), numPlotPoints, cornerRadius);
+
+    if (peakIndex > 0)
+    {
+        // Display index i is plot point i as long as it lies on the drawn part of the plot.
+        const auto dot = peakIndex < numPlotPoints - 1 ? dotOnPlot (peakIndex) : hiddenPeak;
+        holdCount = 0;
+        peakPosition = { static_cast<int> (dot.x - 5.0f), static_cast<int> (dot.y - 5.0f) };
+        updatePeakText (static_cast<float> (peakIndex) * binFrequency);
+    }
 
     if (++holdCount >= holdFrames)
     {
         holdCount = 0;
         peakLevel = 0.0f;
     }
+}
+
+juce::Point<float> Analyzer::dotOnPlot (int pointIndex) const
+{
+    const auto at = [this] (int k) { return plotPoints[static_cast<size_t> (k)]; };
+    if (! rounded)
+        return at (pointIndex);
+
+    // The rounding cuts a sharp peak short: the dot sits on the top of the drawn curve instead.
+    return RoundedCorners::topOfCorner (at (pointIndex - 1), at (pointIndex), at (pointIndex + 1),
+                                        cornerRadius);
+}
+
+void Analyzer::updatePeakText (float frequency)
+{
+    char text[sizeof (peakTextBuffer)];
+    std::snprintf (text, sizeof (text), "%.2f dB @ %.2f Hz", static_cast<double> (peakLevel * 72.0f - 72.0f),
+                   static_cast<double> (frequency));
+    if (std::strcmp (text, peakTextBuffer) == 0)
+        return;
+
+    std::strcpy (peakTextBuffer, text);
+    peakText = peakTextBuffer;
+    peakGlyphs.clear();
+    peakGlyphs.addCurtailedLineOfText (juce::Font(), peakText, 0.0f, 0.0f, readoutWidth, true);
+    peakGlyphs.justifyGlyphs (0, peakGlyphs.getNumGlyphs(), 0.0f, 0.0f, readoutWidth, readoutHeight,
+                              juce::Justification::topLeft);
 }
 
 void Analyzer::paint (juce::Graphics& g)
@@ -156,7 +201,8 @@ void Analyzer::paint (juce::Graphics& g)
         const int w = getWidth();
         g.fillEllipse (juce::Rectangle<int> (peakPosition.x, peakPosition.y, 10, 10).toFloat());
         const int textX = peakPosition.x + 10 <= w - 170 ? peakPosition.x + 10 : peakPosition.x - 160;
-        g.drawText (peakText, textX, peakPosition.y - 10, 170, 20, juce::Justification::topLeft, true);
+        peakGlyphs.draw (g, juce::AffineTransform::translation (static_cast<float> (textX),
+                                                                static_cast<float> (peakPosition.y - 10)));
     }
 
     const auto& shape = rounded ? roundedPlot : plot;

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 
 // The spectrum analyzer. The audio side collects samples into 2048-sample blocks; each full block is
@@ -37,6 +38,10 @@ public:
     // Message thread: turns a ready block into the next frame of `scope` and releases the block.
     void computeFrame() noexcept;
 
+    // Message thread: rebuilds `plot`, `roundedPlot` and the peak from `scope`. Once the window has its
+    // size, this makes no heap call unless the readout's text changes.
+    void rebuildPlot();
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -70,7 +75,13 @@ public:
 private:
     void handOverBlock() noexcept;
     void applyPendingDisplayClear() noexcept;
-    void rebuildPlot();
+    juce::Point<float> dotOnPlot (int pointIndex) const;
+    void updatePeakText (float frequency);
+
+    std::array<juce::Point<float>, scopeSize + 1> plotPoints;
+    int numPlotPoints = 0;
+    char peakTextBuffer[64] {};
+    juce::GlyphArrangement peakGlyphs;
 
     std::atomic<bool> audioClearRequested { false };
     std::atomic<bool> displayClearRequested { false };

@@ -13,6 +13,7 @@ namespace
 constexpr int editorWidth = 800;
 constexpr int bubbleWidth = 128;
 constexpr int bubbleHeight = 60;
+constexpr float bubbleFontHeight = 14.0f;
 constexpr int dotSize = 10;
 constexpr int hitDistance = 10;
 constexpr int timerMilliseconds = 40;
@@ -78,6 +79,13 @@ EQCurveEditor::EQCurveEditor (int height, EQEngine* engineToShow)
 
     updateDots();
     startTimer (timerMilliseconds);
+}
+
+EQCurveEditor::~EQCurveEditor()
+{
+    // The framework lets go of a dismissed menu's look-and-feel at once, not when the menu is deleted.
+    if (bandMenuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
 }
 
 void EQCurveEditor::setEngine (EQEngine* newEngine)
@@ -214,12 +222,7 @@ void EQCurveEditor::drawBandInfo (juce::Graphics& g)
     if (! showBandInfo)
         return;
 
-    const auto text = juce::String::formatted ("Band %d: ", hoveredBand + 1) +
-                      EQEngine::getFilterTypeName (engine->getSettings().bands[hoveredBand].type) + "\n" +
-                      juce::String::formatted ("Freq = %5.2f Hz\nGain = %2.2f dB\nQ = %.2f",
-                                               static_cast<double> (dot.frequency),
-                                               static_cast<double> (dot.gain), static_cast<double> (dot.q));
-
+    updateBubbleText (dot, engine->getSettings().bands[hoveredBand].type);
     bubble.setPosition (static_cast<float> (juce::jlimit (0, bubbleLimit.x, dot.x + 10)),
                         static_cast<float> (juce::jlimit (0, bubbleLimit.y, dot.y + 10)));
 
@@ -229,8 +232,27 @@ void EQCurveEditor::drawBandInfo (juce::Graphics& g)
     g.fillRoundedRectangle (bubble, 5.0f);
 
     g.setColour (bubbleTextColour);
-    g.setFont (juce::Font (14.0f));
-    g.drawFittedText (text, bubble.getSmallestIntegerContainer(), juce::Justification::centred, 3, 0.0f);
+    bubbleText.draw (g, juce::AffineTransform::translation (bubble.getPosition()));
+}
+
+void EQCurveEditor::updateBubbleText (const BandDot& dot, int type)
+{
+    const BubbleContent content { hoveredBand, type, dot.frequency, dot.gain, dot.q };
+    if (content == bubbleContent)
+        return;
+
+    bubbleContent = content;
+    const auto text = juce::String::formatted ("Band %d: ", hoveredBand + 1) +
+                      EQEngine::getFilterTypeName (type) + "\n" +
+                      juce::String::formatted ("Freq = %5.2f Hz\nGain = %2.2f dB\nQ = %.2f",
+                                               static_cast<double> (dot.frequency),
+                                               static_cast<double> (dot.gain), static_cast<double> (dot.q));
+
+    // Laid out in the bubble's own coordinates; the bubble sits on whole pixels.
+    bubbleText.clear();
+    bubbleText.addFittedText (juce::Font (bubbleFontHeight), text, 0.0f, 0.0f,
+                              static_cast<float> (bubbleWidth), static_cast<float> (bubbleHeight),
+                              juce::Justification::centred, 3, 0.0f);
 }
 
 void EQCurveEditor::drawGuides (juce::Graphics& g) const
@@ -274,7 +296,8 @@ void EQCurveEditor::mouseMove (const juce::MouseEvent& e)
 
 void EQCurveEditor::mouseExit (const juce::MouseEvent&)
 {
-    // The ring and bubble stay until the mouse comes back.
+    // Leaving the display, whichever way, takes the guides, the ring and the bubble with it.
+    hoveredBand = -1;
     mousePoint = { -1, -1 };
 }
 
@@ -392,12 +415,15 @@ void EQCurveEditor::showBandMenu (int band, const juce::MouseEvent& e)
             .withParentComponent (getTopLevelComponent())
             .withTargetScreenArea (juce::Rectangle<int> (1, 1).withPosition (e.getScreenPosition()));
 
+    bandMenuOpen = true;
     buildBandMenu (band).showMenuAsync (
         options,
         [safeThis = juce::Component::SafePointer<EQCurveEditor> (this), band] (int result)
         {
-            if (safeThis != nullptr)
-                safeThis->applyBandMenuResult (band, result);
+            if (safeThis == nullptr)
+                return;
+            safeThis->bandMenuOpen = false;
+            safeThis->applyBandMenuResult (band, result);
         });
 }
 

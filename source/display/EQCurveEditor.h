@@ -34,6 +34,9 @@ public:
 
     EQCurveEditor (int height, EQEngine* engineToShow);
 
+    // Closes a band menu that is still open: the menu draws with this editor's look-and-feel.
+    ~EQCurveEditor() override;
+
     // The engine may be replaced at any time, or be null for a while; a new engine's curve is
     // recomputed at the next paint even when its settings equal the last ones.
     void setEngine (EQEngine* newEngine);
@@ -71,6 +74,7 @@ private:
 
     void drawDots (juce::Graphics& g) const;
     void drawBandInfo (juce::Graphics& g);
+    void updateBubbleText (const BandDot& dot, int type);
     void drawGuides (juce::Graphics& g) const;
 
     EQEngine* engine = nullptr;
@@ -83,10 +87,25 @@ private:
     juce::Point<int> bubbleLimit;
     juce::Rectangle<float> bubble { 0.0f, 0.0f, 128.0f, 60.0f };
     float bubbleAlpha = 0.8f;
+
+    // What the bubble's text was last laid out for; the text is rebuilt only when one of them changes.
+    struct BubbleContent
+    {
+        int band, type;
+        float frequency, gain, q;
+        bool operator== (const BubbleContent& other) const noexcept
+        {
+            return band == other.band && type == other.type && frequency == other.frequency &&
+                   gain == other.gain && q == other.q;
+        }
+    };
+    BubbleContent bubbleContent { -1, -1, 0.0f, 0.0f, 0.0f };
+    juce::GlyphArrangement bubbleText;
     bool dirty = true;
     std::array<BandDot, numBands> dots {};
 
     juce::LookAndFeel_V4 menuLookAndFeel;
+    bool bandMenuOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQCurveEditor)
 };

@@ -28,6 +28,15 @@ void EQCurveGrid::renderGrid()
         return;
 
     juce::Graphics g (image);
+    drawScale (g);
+
+    // The gradient covers the whole grid: nothing behind it needs painting.
+    setOpaque (true);
+    repaint();
+}
+
+void EQCurveGrid::drawScale (juce::Graphics& g) const
+{
     const int w = getWidth();
     const int h = getHeight();
     const auto width = static_cast<float> (w);
@@ -75,14 +84,17 @@ void EQCurveGrid::renderGrid()
     }
 
     g.fillPath (ticks);
-
-    // The gradient covers the whole grid: nothing behind it needs painting.
-    setOpaque (true);
-    repaint();
 }
 
 void EQCurveGrid::paint (juce::Graphics& g)
 {
-    if (image.isValid() && ! g.getClipBounds().isEmpty())
+    if (! image.isValid() || g.getClipBounds().isEmpty())
+        return;
+
+    // A zoomed window would enlarge the image and blur its lines and labels: there the scale is drawn
+    // afresh at the window's resolution, which the framework's cache then keeps.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() > 1.0f)
+        drawScale (g);
+    else
         g.drawImageAt (image, 0, 0, false);
 }

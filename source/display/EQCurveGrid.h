@@ -4,9 +4,10 @@
 
 // The background of the EQ display: a gradient with the octave lines of 440 Hz, the EQ gain scale on
 // the left and the analyzer level scale on the right. The scale is rendered once into an image that
-// the owner creates and hands over; every paint is a single blit of that image, because the whole
-// display is repainted 25 times a second. The framework keeps that blit at the window's scale in a
-// cache of its own, so a zoomed window copies pixels instead of resampling the image every frame.
+// the owner creates and hands over; at the image's own resolution every paint is a single blit of
+// it, because the whole display is repainted 25 times a second. At a larger scale the grid is drawn
+// at that resolution instead, so that lines and labels stay sharp. Either way the framework keeps the
+// result at the window's scale in a cache of its own, so each frame copies pixels.
 class EQCurveGrid : public juce::Component
 {
 public:
@@ -21,5 +22,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    void drawScale (juce::Graphics& g) const;
+
     juce::Image image;
 };

@@ -24,15 +24,25 @@ public:
     // Every 40 ms while shown: advances the wave one step and repaints.
     void timerCallback() override;
 
+    // One step of the wave: moves every phase and rebuilds the wave and its rounded outline in the
+    // storage they already have.
+    void advanceWave();
+
     void paint (juce::Graphics& g) override;
+    void resized() override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
 
 private:
     static constexpr int numPoints = 50;
 
+    void layOutText();
+
     juce::String aboutText;
+    juce::GlyphArrangement textLayout;
     juce::Path wave;
+    juce::Path roundedWave;
+    std::array<juce::Point<float>, numPoints> wavePoints;
     std::array<float, numPoints> phases {}; // each in -1 .. 1
     float speed = 3.0f;                     // phase advance per tick is speed / 50
     float amplitude = 1.0f;

@@ -29,6 +29,7 @@ protected:
         analyzer.lineColour = juce::Colours::transparentBlack;
         analyzer.filled = false;
         analyzer.showPeak = true;
+        analyzer.rounded = false; // the dot at the measured level; on rounded corners see AnalyzerFrame
     }
 
     // Two frames of a steady sine; the second shows it over a whole block.

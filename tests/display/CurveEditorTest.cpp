@@ -528,6 +528,6 @@ TEST_F (CurveEditor, TheBubbleStaysInsideAndClearsWhenADotIsDraggedUnderIt)
     EXPECT_TRUE (test::hasColour (image, 613, 113, juce::Colour (0xccf5fffa), 3));
 
     editor.mouseExit (test::mouseEvent (editor, { 600, 310 }));
-    EXPECT_EQ (editor.getHoveredBand(), 3) << "the bubble stays until the mouse comes back";
+    EXPECT_EQ (editor.getHoveredBand(), -1) << "the bubble leaves with the mouse";
 }
 } // namespace

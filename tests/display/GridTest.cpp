@@ -116,6 +116,38 @@ TEST_F (Grid, NoTickAtTheEdgesOfEitherScale)
     EXPECT_TRUE (isInk (797, 4));
 }
 
+// In a zoomed window the labels are drawn at the window's resolution, not enlarged from the image.
+TEST_F (Grid, LabelsAreSharpAtLargerScales)
+{
+    for (const float scale : { 1.5f, 1.75f })
+    {
+        SCOPED_TRACE (scale);
+        const auto painted = test::render (grid, scale);
+
+        juce::Image reference (juce::Image::ARGB, painted.getWidth(), painted.getHeight(), true);
+        {
+            juce::Graphics g (reference);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.setGradientFill (
+                juce::ColourGradient (topColour, 0.0f, 0.0f, bottomColour, 0.0f, 300.0f, false));
+            g.fillAll();
+            g.setColour (ink);
+            g.setFont (juce::Font (10.0f));
+            g.drawText ("440 Hz", 357, 0, 100, 12, juce::Justification::topLeft, true);
+        }
+
+        const auto area = juce::Rectangle<float> (360.0f, 1.0f, 30.0f, 10.0f) * scale;
+        int differing = 0;
+        for (int y = static_cast<int> (area.getY()); y < static_cast<int> (area.getBottom()); ++y)
+            for (int x = static_cast<int> (area.getX()); x < static_cast<int> (area.getRight()); ++x)
+                differing +=
+                    test::similar (painted.getPixelAt (x, y), reference.getPixelAt (x, y), 3) ? 0 : 1;
+        EXPECT_EQ (differing, 0);
+        if (scale == 1.5f)
+            test::savePng (painted, "grid-1.5");
+    }
+}
+
 TEST_F (Grid, PaintIsABlitOfTheImage)
 {
     const auto painted = test::render (grid);

@@ -1,5 +1,6 @@
 #include "ScreenTestSupport.h"
 #include "screens/ZorAnimatedAboutScreen.h"
+#include "support/AllocationCounter.h"
 #include "support/ComponentRendering.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,38 @@ TEST_F (AboutScreen, ClickClosesAndShowingAgainStartsTheSame)
     tick (5);
     EXPECT_EQ (screen.getAboutText(), text);
     EXPECT_EQ (wavePoints(), wave);
+}
+
+TEST_F (AboutScreen, TheWaveSpansTheWholeWidth)
+{
+    screen.show();
+    tick (1);
+    const auto points = wavePoints();
+    EXPECT_FLOAT_EQ (points.at (1).x, 0.0f);
+    EXPECT_FLOAT_EQ (points.back().x, 800.0f);
+
+    // The last columns, above and below the box, carry the wave's stroke.
+    const auto image = test::render (screen);
+    const auto black = juce::Colour (0xFF000000);
+    auto inkedRows = 0;
+    for (int y = 0; y < 580; ++y)
+        inkedRows += image.getPixelAt (798, y) != black ? 1 : 0;
+    EXPECT_GE (inkedRows, 8);
+}
+
+TEST_F (AboutScreen, AWaveStepMakesNoHeapCalls)
+{
+    if (! test::canCountAllocations())
+        GTEST_SKIP() << "the sanitizers own the allocator";
+
+    screen.show();
+    screen.mouseMove (test::mouseEvent (screen, { 700, 100 }));
+    screen.advanceWave();
+
+    const test::ScopedAllocationCount count;
+    for (int i = 0; i < 100; ++i)
+        screen.advanceWave();
+    EXPECT_EQ (count.heapCalls(), 0);
 }
 
 TEST_F (AboutScreen, Screenshot)
