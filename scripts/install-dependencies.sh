@@ -16,6 +16,8 @@ test_packages=(
     lilv-utils liblilv-dev lv2-dev sordi sox jalv jackd2 jack-tools
     # Other makers' LV2 plug-ins on the system's LV2 path: the host tests must find ours among them.
     lsp-plugins-lv2
+    # A third sans-serif face the desktop may pick: the button captions are tested with each.
+    fonts-noto-core
 )
 
 packages=("${build_packages[@]}")

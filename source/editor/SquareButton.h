@@ -28,6 +28,13 @@ public:
     // Every release that ends a press on an enabled button counts, wherever the pointer is by then.
     void mouseUp (const juce::MouseEvent& e) override;
 
+    // The caption's glyphs centred in area: one row per line of text, every line on its own row and inside
+    // the area. The lines share the font's height, reduced when they do not all fit above each other; a
+    // line too wide is squashed, and shrunk when squashing alone would make it unreadable. A line never
+    // wraps.
+    static juce::GlyphArrangement layOutCaption (const juce::String& text, juce::Rectangle<float> area,
+                                                 const juce::Font& font);
+
     std::function<void (const juce::MouseEvent&)> onMouseUp; // run after the state has flipped
     int pushMode = 0;
     int state = 1;    // non-zero = on

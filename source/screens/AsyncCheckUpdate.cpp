@@ -5,6 +5,8 @@
 namespace
 {
 constexpr int deliveryDelayMilliseconds = 500;
+// One line, so that it fits the dialog without an ellipsis.
+constexpr auto failureMessage = "Could not check: no network or no answer.";
 } // namespace
 
 AsyncCheckUpdate::AsyncCheckUpdate (const juce::String& siteRoot)
@@ -37,7 +39,7 @@ void AsyncCheckUpdate::interpretReply (const juce::String& reply, const juce::St
                                        int& code, juce::String& message)
 {
     code = 0;
-    message = {};
+    message = failureMessage;
 
     if (reply.isEmpty())
         return;

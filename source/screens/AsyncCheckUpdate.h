@@ -28,8 +28,9 @@ public:
     // Sends the request on the checker's thread. Once only; set onFinished before.
     void start();
 
-    // The outcome of a reply compared with currentVersion: code 0 for an empty reply (no answer),
-    // 1 when the reply is a newer version, 2 when it is not; message is what the user is shown.
+    // The outcome of a reply compared with currentVersion: code 0 for an empty reply (no answer), with a
+    // message saying the check could not be completed; 1 when the reply is a newer version, 2 when it is
+    // not. message is what the user is shown.
     static void interpretReply (const juce::String& reply, const juce::String& currentVersion, int& code,
                                 juce::String& message);
 

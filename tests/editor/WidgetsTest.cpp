@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <map>
 
 namespace
 {
@@ -412,6 +414,70 @@ TEST (WidgetsSquareButton, SetTextsGivesEachStateItsCaption)
                 differences += test::pixel (image, x, y) == test::pixel (referenceImage, x, y) ? 0 : 1;
         EXPECT_EQ (differences, 0) << "state " << state;
     }
+}
+
+// The folder of fonts this run is pinned to, which names its screenshot; CTest runs the caption test
+// once for each face the desktop may pick.
+juce::String pinnedFontFolder()
+{
+    const auto* folder = std::getenv ("JUCE_FONT_PATH");
+    return folder != nullptr ? juce::File (folder).getFileName() : juce::String ("system");
+}
+
+// The characters of a caption's glyphs, one string per row of glyphs from the top.
+juce::StringArray glyphRows (const juce::GlyphArrangement& glyphs)
+{
+    std::map<int, juce::String> rows;
+    for (const auto& glyph : glyphs)
+        if (! glyph.isWhitespace())
+            rows[juce::roundToInt (glyph.getBaselineY())] +=
+                juce::String::charToString (glyph.getCharacter());
+
+    juce::StringArray texts;
+    for (const auto& row : rows)
+        texts.add (row.second);
+    return texts;
+}
+
+TEST (WidgetsSquareButton, MultiLineCaptionsKeepOneWholeRowPerLineInsideTheButton)
+{
+    // The knob panel's analyzer tap button in both states, and a line too wide to squash alone.
+    const char* captions[] = { "FFT\nPOST", "FFT\nPRE", "FFT\nPOSTPOST" };
+    constexpr int side = 32;
+    constexpr int zoom = 4;
+    juce::Image sheet (juce::Image::RGB, side * zoom * 2, side * zoom * 3, true);
+    juce::Graphics sheetGraphics (sheet);
+    sheetGraphics.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
+    for (int row = 0; row < 3; ++row)
+    {
+        const juce::String caption (captions[row]);
+        SCOPED_TRACE (caption.replace ("\n", " / ") + " with " + pinnedFontFolder());
+        const auto glyphs =
+            SquareButton::layOutCaption (caption, { 0.0f, 0.0f, side, side }, juce::Font (14.0f));
+        EXPECT_EQ (glyphRows (glyphs), juce::StringArray::fromLines (caption));
+        for (const auto& glyph : glyphs)
+            EXPECT_TRUE (juce::Rectangle<float> (0.0f, 0.0f, side, side).contains (glyph.getBounds()))
+                << juce::String::charToString (glyph.getCharacter()) << " at "
+                << glyph.getBounds().toString();
+
+        for (const auto state : { 0, 1 })
+        {
+            SquareButton button (caption, 0);
+            button.setSize (side, side);
+            button.setState (state);
+            const auto image = test::render (button);
+            const auto ground = state == 0 ? offBackground : onBackground;
+            EXPECT_EQ (countTextLines (image, ground), 2) << "state " << state;
+            const auto ink = inkBounds (image, ground);
+            EXPECT_TRUE (juce::Rectangle<int> (1, 1, side - 2, side - 2).contains (ink))
+                << "state " << state << ": ink at " << ink.toString();
+
+            sheetGraphics.drawImageTransformed (image, juce::AffineTransform::scale (zoom).translated (
+                                                           state * side * zoom, row * side * zoom));
+        }
+    }
+    EXPECT_TRUE (test::savePng (sheet, "square-button-captions-" + pinnedFontFolder()));
 }
 
 TEST (WidgetsSquareButton, IconIsDrawnUnscaledAtTheTopCentredHorizontally)

@@ -144,6 +144,9 @@ private:
     juce::WaitableEvent released { true };
 };
 
+// What the user is told when the check could not be completed.
+const juce::String failureMessage ("Could not check: no network or no answer.");
+
 struct Outcome
 {
     int calls = 0;
@@ -197,7 +200,7 @@ TEST_F (UpdateCheck, ComparesTheReplyWithTheCurrentVersion)
              Case { "1.0.10", "1.0.9", 1, "A new update is available (version: 1.0.10)." },
              Case { "1.0.9", "1.0.10", 2, "You're up to date.\nVersion: 1.0.9" },
              Case { "2.0", "1.0.1", 1, "A new update is available (version: 2.0)." },
-             Case { "", "1.0.1", 0, "" },
+             Case { "", "1.0.1", 0, failureMessage.toRawUTF8() },
          })
     {
         SCOPED_TRACE (c.reply);
@@ -220,9 +223,9 @@ TEST_F (UpdateCheck, AsksTheSiteAndReportsTheOutcome)
     for (const auto& c : {
              Case { { 200, "1.0.1" }, 2, "You're up to date.\nVersion: 1.0.1" },
              Case { { 200, "1.0.10" }, 1, "A new update is available (version: 1.0.10)." },
-             Case { { 200, "" }, 0, "" },
+             Case { { 200, "" }, 0, failureMessage.toRawUTF8() },
              // An error page is no version.
-             Case { { 500, "1.0.2" }, 0, "" },
+             Case { { 500, "1.0.2" }, 0, failureMessage.toRawUTF8() },
          })
     {
         SCOPED_TRACE (c.reply.body + " " + juce::String (c.reply.status));
@@ -241,7 +244,7 @@ TEST_F (UpdateCheck, AsksTheSiteAndReportsTheOutcome)
     }
 }
 
-TEST_F (UpdateCheck, ServerDownGivesNoAnswer)
+TEST_F (UpdateCheck, ServerDownShowsThatTheCheckFailed)
 {
     juce::String root;
     {
@@ -254,7 +257,20 @@ TEST_F (UpdateCheck, ServerDownGivesNoAnswer)
     waitForOutcome (outcome);
     EXPECT_EQ (outcome.calls, 1);
     EXPECT_EQ (outcome.code, 0);
-    EXPECT_EQ (outcome.message, "");
+    EXPECT_EQ (outcome.message, failureMessage);
+
+    // The dialog shows it in full on its one line of 16 point text, ten pixels in from either side.
+    juce::Component editor;
+    editor.setSize (800, 580);
+    ZorDialogWindow dialog;
+    editor.addChildComponent (dialog);
+    const auto check = startUpdateCheck (dialog, root);
+    test::pumpUntil ([&] { return dialog.isVisible(); });
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getTitle(), "Version check");
+    EXPECT_EQ (dialog.getMessage(), failureMessage);
+    EXPECT_LE (juce::Font (16.0f).getStringWidthFloat (failureMessage),
+               static_cast<float> (dialog.getWidth() - 20));
 }
 
 TEST_F (UpdateCheck, CheckerDeletedDuringTheRequestStopsItsThreadAndNeverReports)
