@@ -66,8 +66,11 @@ class App:
 
         def attempt():
             nonlocal last
-            self.locate_editor()
-            image = XwdImage.of_window(self.window)
+            try:
+                self.locate_editor()
+                image = XwdImage.of_window(self.window)
+            except subprocess.CalledProcessError:
+                return None  # the window exists but is not mapped yet
             laid_out = image.width >= self.origin[0] + EDITOR_WIDTH and image.height >= self.origin[1] + EDITOR_HEIGHT
             unchanged = last is not None and image.pixels == last.pixels
             settled = laid_out and (unchanged or not still) and shown(image)
