@@ -219,14 +219,17 @@ TEST (SavedState, CraftedBlobsLeaveSaneAudio)
     const auto files = test::fuzzCorpus ("state");
     ASSERT_GE (files.size(), 15);
 
+    // One processor for all of them, reset before each as the fuzzer does.
+    ZorTaveloAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.getFileName());
         juce::MemoryBlock blob;
         file.loadFileAsData (blob);
 
-        ZorTaveloAudioProcessor processor;
-        processor.prepareToPlay (48000.0, 512);
+        processor.setCurrentProgram (0);
         load (processor, blob);
         processor.getEngine()->setMasterActive (true);
 
