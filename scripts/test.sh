@@ -62,8 +62,8 @@ fuzz() {
 }
 fuzz state 60
 fuzz html 30 -dict=tests/fuzz/html.dict
-fuzz settings 30 -dict=tests/fuzz/settings.dict -max_len=16384
-fuzz number 20 -dict=tests/fuzz/number.dict
+fuzz settings 45 -dict=tests/fuzz/settings.dict -max_len=16384
+fuzz number 30 -dict=tests/fuzz/number.dict
 
 echo "== ThreadSanitizer: the unit tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_FORMATS=Standalone \
