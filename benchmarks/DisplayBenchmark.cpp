@@ -2,9 +2,8 @@
 // curve stacked in one 800 x 300 component and painted into an image, as the 40 ms display timer
 // has it done: a new analyzer frame, then a repaint of the whole area. Scale 1.5 is the largest
 // window size.
-#include "display/EQCurveEditor.h"
-#include "display/EQCurveGrid.h"
 #include "engine/EQEngine.h"
+#include "support/DisplayArea.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,26 +13,13 @@ namespace
 {
 constexpr int numNoiseBlocks = 16;
 
-struct DisplayArea
+// The display area of the main screen with a shaped curve, and noise for its analyzer.
+struct DisplayFrames
 {
-    DisplayArea()
+    DisplayFrames()
     {
-        shapeCurve();
+        test::shapeCurve (engine);
         makeNoise();
-
-        parent.setSize (800, 300);
-        grid.setSize (800, 300);
-        grid.setImage (juce::Image (juce::Image::ARGB, 800, 300, true));
-        grid.renderGrid();
-        parent.addAndMakeVisible (grid);
-
-        auto& analyzer = *engine.analyzer;
-        analyzer.fillColour = juce::Colour (0x807aa5c9);
-        analyzer.lineColour = juce::Colour (0xffd3d3d3);
-        analyzer.setBounds (0, 0, 800, 300);
-        parent.addAndMakeVisible (analyzer);
-
-        parent.addAndMakeVisible (curveEditor);
 
         for (int block = 0; block < numNoiseBlocks; ++block)
         {
@@ -42,47 +28,18 @@ struct DisplayArea
         }
 
         // Hovering a dot: ring, bubble and guide lines are drawn too.
-        const auto& dot = curveEditor.getDot (2);
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> where (static_cast<float> (dot.x), static_cast<float> (dot.y));
-        curveEditor.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), where, {},
-                                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &curveEditor, &curveEditor,
-                                                 now, where, now, 1, false));
+        const auto& dot = area.curveEditor.getDot (2);
+        area.hover ({ dot.x, dot.y });
     }
 
-    void shapeCurve()
-    {
-        engine.setMasterActive (true);
-        engine.setHighPassFrequency (30.0f);
-        engine.setLowPassFrequency (18000.0f);
-        const float frequencies[] = { 120.0f, 700.0f, 3500.0f, 9000.0f };
-        const float gains[] = { 4.0f, -6.0f, 8.0f, -3.0f };
-        for (int b = 0; b < 4; ++b)
-        {
-            engine.setBandFrequency (b, frequencies[b]);
-            engine.setBandGain (b, gains[b]);
-            engine.setBandActive (b, true);
-        }
-    }
-
-    // Pink-ish noise through the EQ, as the analyzer's POST tap sees it.
+    // Noise through the EQ, as the analyzer's POST tap sees it.
     void makeNoise()
     {
-        juce::Random random (7);
-        float state[3] = {};
+        test::PinkNoise pink (7);
         juce::AudioBuffer<float> buffer (2, Analyzer::fftSize);
         for (auto& block : noise)
         {
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                const float white = random.nextFloat() * 2.0f - 1.0f;
-                state[0] = 0.99765f * state[0] + white * 0.0990460f;
-                state[1] = 0.96300f * state[1] + white * 0.2965164f;
-                state[2] = 0.57000f * state[2] + white * 1.0526913f;
-                const float pink = 0.08f * (state[0] + state[1] + state[2] + white * 0.1848f);
-                buffer.setSample (0, i, pink);
-                buffer.setSample (1, i, pink);
-            }
+            pink.fill (buffer);
             engine.analyzerOn = false;
             engine.processBlock (buffer);
             block.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
@@ -105,14 +62,14 @@ struct DisplayArea
         engine.analyzer->computeFrame();
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (scale));
-        parent.paintEntireComponent (g, true);
+        area.paintEntireComponent (g, true);
     }
 
     void setScale (float newScale)
     {
         scale = newScale;
-        target = juce::Image (juce::Image::RGB, juce::roundToInt (800 * scale),
-                              juce::roundToInt (300 * scale), true);
+        target = juce::Image (juce::Image::RGB, juce::roundToInt (test::DisplayArea::width * scale),
+                              juce::roundToInt (test::DisplayArea::height * scale), true);
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -120,12 +77,10 @@ struct DisplayArea
     std::vector<float> noise[numNoiseBlocks];
     int nextBlock = 0;
 
-    juce::Component parent;
-    EQCurveGrid grid;
-    EQCurveEditor curveEditor { 300, &engine };
+    test::DisplayArea area { engine };
     float scale = 1.0f;
     // An opaque window's back buffer on Linux is an RGB image, as here.
-    juce::Image target { juce::Image::RGB, 800, 300, true };
+    juce::Image target { juce::Image::RGB, test::DisplayArea::width, test::DisplayArea::height, true };
 };
 
 // Arguments: the scale in tenths; whether a band is being dragged, so that the curve is recomputed
@@ -133,11 +88,11 @@ struct DisplayArea
 // defaults), 0 = outline only (the stored settings' defaults).
 void DisplayFrame (benchmark::State& state)
 {
-    DisplayArea area;
-    area.setScale (static_cast<float> (state.range (0)) / 10.0f);
+    DisplayFrames frames;
+    frames.setScale (static_cast<float> (state.range (0)) / 10.0f);
     const bool dragging = state.range (1) != 0;
     const bool fullStyle = state.range (2) != 0;
-    auto& analyzer = *area.engine.analyzer;
+    auto& analyzer = *frames.engine.analyzer;
     analyzer.filled = fullStyle;
     analyzer.rounded = fullStyle;
     analyzer.showPeak = fullStyle;
@@ -146,13 +101,13 @@ void DisplayFrame (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        area.pushNextBlock();
+        frames.pushNextBlock();
         if (dragging)
-            area.engine.setBandGain (2, gain = -gain);
+            frames.engine.setBandGain (2, gain = -gain);
         state.ResumeTiming();
 
-        area.nextFrame();
-        benchmark::DoNotOptimize (area.target.getPixelAt (400, 150));
+        frames.nextFrame();
+        benchmark::DoNotOptimize (frames.target.getPixelAt (400, 150));
     }
 }
 

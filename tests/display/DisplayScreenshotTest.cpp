@@ -1,74 +1,43 @@
-#include "DisplayTestHelpers.h"
-#include "display/EQCurveEditor.h"
-#include "display/EQCurveGrid.h"
 #include "engine/EQEngine.h"
 #include "support/ComponentRendering.h"
+#include "support/DisplayArea.h"
+#include "support/PixelChecks.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// The upper display area as the main screen stacks it: grid, the engine's analyzer, curve editor.
-class DisplayArea : public juce::Component
-{
-public:
-    explicit DisplayArea (EQEngine& engine)
-        : curveEditor (300, &engine)
-    {
-        setSize (800, 300);
+const juce::Colour activeDot { 0xffffffff };
+const juce::Colour ring { 0xffffffff };
 
-        grid.setSize (800, 300);
-        grid.setImage (juce::Image (juce::Image::ARGB, 800, 300, true));
-        grid.renderGrid();
-        addAndMakeVisible (grid);
+// Below the spectrum and clear of the grid's lines and labels.
+constexpr juce::Point<int> underTheSpectrum { 400, 290 };
 
-        auto& analyzer = *engine.analyzer;
-        analyzer.fillColour = juce::Colour (0x807aa5c9);
-        analyzer.lineColour = juce::Colour (0xffd3d3d3);
-        analyzer.setBounds (0, 0, 800, 300);
-        addAndMakeVisible (analyzer);
-
-        addAndMakeVisible (curveEditor);
-    }
-
-    EQCurveGrid grid;
-    EQCurveEditor curveEditor;
-};
-
-// A shaped curve and a few seconds of pink-ish noise through it, frame by frame as the display sees it.
+// A few seconds of noise through the shaped curve, frame by frame as the display sees it.
 void shapeAndFeed (EQEngine& engine)
 {
-    engine.setMasterActive (true);
-    engine.setHighPassFrequency (30.0f);
-    engine.setLowPassFrequency (18000.0f);
-    const float frequencies[] = { 120.0f, 700.0f, 3500.0f, 9000.0f };
-    const float gains[] = { 4.0f, -6.0f, 8.0f, -3.0f };
-    const float qs[] = { 1.0f, 1.5f, 2.0f, 1.0f };
-    for (int b = 0; b < 4; ++b)
-    {
-        engine.setBandFrequency (b, frequencies[b]);
-        engine.setBandGain (b, gains[b]);
-        engine.setBandQ (b, qs[b]);
-        engine.setBandActive (b, true);
-    }
-
-    juce::Random random (42);
-    float state[3] = {};
+    test::shapeCurve (engine);
+    test::PinkNoise noise (42);
     juce::AudioBuffer<float> block (2, 2048);
     for (int frame = 0; frame < 30; ++frame)
     {
-        for (int i = 0; i < block.getNumSamples(); ++i)
-        {
-            const float white = random.nextFloat() * 2.0f - 1.0f;
-            state[0] = 0.99765f * state[0] + white * 0.0990460f;
-            state[1] = 0.96300f * state[1] + white * 0.2965164f;
-            state[2] = 0.57000f * state[2] + white * 1.0526913f;
-            const float pink = 0.08f * (state[0] + state[1] + state[2] + white * 0.1848f);
-            block.setSample (0, i, pink);
-            block.setSample (1, i, pink);
-        }
+        noise.fill (block);
         engine.processBlock (block);
         engine.analyzer->computeFrame();
+    }
+}
+
+// Each band's dot at its place at the given scale, looked at up and left of its centre, where the guide
+// lines through the hovered point do not cross it. A dot under the hover bubble shows through its fill.
+void expectDots (const juce::Image& image, const EQCurveEditor& curveEditor, float scale)
+{
+    for (int band = 0; band < EQCurveEditor::numBands; ++band)
+    {
+        const auto& dot = curveEditor.getDot (band);
+        const auto inside = juce::Point<int> (dot.x - 2, dot.y - 2).toFloat() * scale;
+        EXPECT_TRUE (
+            test::hasColour (image, juce::roundToInt (inside.x), juce::roundToInt (inside.y), activeDot, 12))
+            << "band " << band + 1 << " at scale " << scale;
     }
 }
 
@@ -77,30 +46,45 @@ TEST (DisplayScreenshot, GridAnalyzerAndCurveAtTwoScales)
     EQEngine engine (48000.0f, 512);
     shapeAndFeed (engine);
 
-    DisplayArea area (engine);
+    test::DisplayArea area (engine);
     auto& analyzer = *engine.analyzer;
     analyzer.showPeak = true;
+    const auto gridAlone = test::render (area.grid);
 
     // Hovering band 3's dot (3500 Hz, +8 dB): ring, bubble and guide lines.
     test::render (area);
-    const juce::Point<int> dot { area.curveEditor.getDot (2).x + 2, area.curveEditor.getDot (2).y + 1 };
-    area.curveEditor.mouseMove (test::mouseEvent (area.curveEditor, dot));
+    const auto& hovered = area.curveEditor.getDot (2);
+    area.hover ({ hovered.x + 2, hovered.y + 1 });
     ASSERT_EQ (area.curveEditor.getHoveredBand(), 2);
+    const juce::Point<int> onTheRing { hovered.x, hovered.y - 6 }; // the dot's radius is 5
 
     for (const float scale : { 1.0f, 1.5f })
     {
         const auto image = test::render (area, scale);
         EXPECT_EQ (image.getWidth(), juce::roundToInt (800 * scale));
         EXPECT_EQ (image.getHeight(), juce::roundToInt (300 * scale));
+        expectDots (image, area.curveEditor, scale);
         EXPECT_TRUE (test::savePng (image, "display-area-" + juce::String (scale, 1)));
     }
+
+    const auto hover = test::render (area);
+    EXPECT_TRUE (test::hasColour (hover, onTheRing.x, onTheRing.y, ring));
+    EXPECT_FALSE (test::similar (hover.getPixelAt (underTheSpectrum.x, underTheSpectrum.y),
+                                 gridAlone.getPixelAt (underTheSpectrum.x, underTheSpectrum.y), 10))
+        << "the analyzer's fill is missing";
 
     // The settings' defaults: outline only, sharp corners, no peak, no guides.
     analyzer.filled = false;
     analyzer.rounded = false;
     analyzer.showPeak = false;
     area.curveEditor.showGuides = false;
-    area.curveEditor.mouseMove (test::mouseEvent (area.curveEditor, { 10, 290 }));
-    EXPECT_TRUE (test::savePng (test::render (area), "display-area-plain"));
+    area.hover ({ 10, 290 });
+    const auto plain = test::render (area);
+    expectDots (plain, area.curveEditor, 1.0f);
+    EXPECT_FALSE (test::similar (plain.getPixelAt (onTheRing.x, onTheRing.y), ring, 40))
+        << "a ring without hover";
+    EXPECT_TRUE (test::hasColour (plain, underTheSpectrum.x, underTheSpectrum.y,
+                                  gridAlone.getPixelAt (underTheSpectrum.x, underTheSpectrum.y)));
+    EXPECT_TRUE (test::savePng (plain, "display-area-plain"));
 }
 } // namespace

@@ -181,8 +181,9 @@ TEST (KnobPanel, FollowsHostAutomationAndFreezeStopsOnlyTheMeters)
     OpenEditor open (processor);
     auto& panel = *open.editor->mainScreen->knobPanel;
 
-    processor.parameters[7]->setValue ((6.0f + 24.0f) / 48.0f); // band 2 gain from the host
-    processor.parameters[22]->setValue (3.0f / 8.0f);
+    auto& band2GainParameter = *processor.parameters[ParameterIndex::firstBandGain + 1];
+    band2GainParameter.setValue ((6.0f + 24.0f) / 48.0f);
+    processor.parameters[ParameterIndex::preampType]->setValue (3.0f / 8.0f);
     const auto& band2Gain = *panel.bands[1].gainKnob;
     test::pumpUntil (
         [&] {
@@ -205,7 +206,7 @@ TEST (KnobPanel, FollowsHostAutomationAndFreezeStopsOnlyTheMeters)
     juce::AudioBuffer<float> silence (2, 48000);
     silence.clear();
     test::processInBlocks (processor, silence, 512);
-    processor.parameters[7]->setValue (0.25f);
+    band2GainParameter.setValue (0.25f);
     // Once the knob follows the host, the panel's timer has ticked while frozen.
     test::pumpUntil ([&] { return std::abs (band2Gain.getValue() + 12.0) < 1.0e-6; });
     EXPECT_EQ (panel.inputMeterL->level, frozenLevel);
@@ -318,7 +319,7 @@ TEST (Editor, SurvivesEngineReplacementFromAnotherThread)
 TEST (Editor, RebindsWhenTheEngineIsReplacedOnTheMessageThread)
 {
     ZorTaveloAudioProcessor processor;
-    processor.parameters[8]->setValue (0.75f);
+    processor.parameters[ParameterIndex::firstBandGain + 2]->setValue (0.75f);
     OpenEditor open (processor);
     auto& screen = *open.editor->mainScreen;
 

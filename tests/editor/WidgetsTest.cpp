@@ -2,6 +2,8 @@
 #include "editor/SquareButton.h"
 #include "editor/vuMeter.h"
 #include "support/ComponentRendering.h"
+#include "support/MouseEvents.h"
+#include "support/PixelChecks.h"
 
 #include <BinaryData.h>
 
@@ -17,25 +19,6 @@ const juce::Colour discColour { 0xff404040 };
 const juce::Colour grey { 0xff808080 };
 const juce::Colour lightBlue { 0xff9ecbe8 };
 const juce::Colour meterBackground { 0xff404040 };
-
-bool similar (juce::Colour a, juce::Colour b, int tolerance = 2)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tolerance &&
-           std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs (a.getBlue() - b.getBlue()) <= tolerance &&
-           std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
-}
-
-::testing::AssertionResult hasColour (const juce::Image& image, int x, int y, juce::Colour expected,
-                                      int tolerance = 2)
-{
-    const auto actual = test::pixel (image, x, y);
-    if (similar (actual, expected, tolerance))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "pixel (" << x << ", " << y << ") is " << actual.toDisplayString (true) << ", expected "
-           << expected.toDisplayString (true);
-}
 
 // How far an opaque pixel lies from `from` towards `to` (0 … 1), or -1 when it is not a blend of the two:
 // anti-aliased text in one colour over an opaque ground only produces such blends.
@@ -62,7 +45,7 @@ float blendTowards (juce::Colour pixel, juce::Colour from, juce::Colour to)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
             const auto p = test::pixel (image, x, y);
-            if (similar (p, ground, 4))
+            if (test::similar (p, ground, 4))
                 continue;
             const auto t = blendTowards (p, ground, ink);
             if (t < 0.0f)
@@ -82,7 +65,8 @@ juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour ground)
     juce::Rectangle<int> bounds;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            if (test::pixel (image, x, y).isOpaque() && ! similar (test::pixel (image, x, y), ground, 8))
+            if (test::pixel (image, x, y).isOpaque() &&
+                ! test::similar (test::pixel (image, x, y), ground, 8))
                 bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
                                           : bounds.getUnion (juce::Rectangle<int> (x, y, 1, 1));
     return bounds;
@@ -134,12 +118,12 @@ TEST (WidgetsMetalKnob, NotchPointsAtTheValueInTheCaptionColour)
             for (const auto degrees : allAngles)
             {
                 const auto p = polar (k.centre, 17.0f, degrees);
-                EXPECT_TRUE (hasColour (image, p.x, p.y, degrees == c.degrees ? colour : discColour))
+                EXPECT_TRUE (test::hasColour (image, p.x, p.y, degrees == c.degrees ? colour : discColour))
                     << "at " << degrees << " degrees";
             }
 
             const auto inside = polar (k.centre, DefaultKnob::radius - 2.0f, c.degrees + 180.0f);
-            EXPECT_TRUE (hasColour (image, inside.x, inside.y, discColour));
+            EXPECT_TRUE (test::hasColour (image, inside.x, inside.y, discColour));
             EXPECT_TRUE (inkIs (image, { 28, 18, 14, 14 }, discColour, colour));
         }
 }
@@ -158,7 +142,7 @@ TEST (WidgetsMetalKnob, WithoutSetLabelOnlyTheDiscShows)
                                 DefaultKnob::radius - 1.0f;
             if (inside)
             {
-                ASSERT_TRUE (hasColour (image, x, y, discColour));
+                ASSERT_TRUE (test::hasColour (image, x, y, discColour));
             }
         }
 }
@@ -172,9 +156,9 @@ TEST (WidgetsMetalKnob, EmptyCaptionDrawsOnlyDiscAndNotch)
 
     for (int y = 18; y < 32; ++y)
         for (int x = 28; x < 42; ++x)
-            ASSERT_TRUE (hasColour (image, x, y, discColour));
+            ASSERT_TRUE (test::hasColour (image, x, y, discColour));
     const auto notch = polar (k.centre, 17.0f, 216.0f);
-    EXPECT_TRUE (hasColour (image, notch.x, notch.y, lightBlue));
+    EXPECT_TRUE (test::hasColour (image, notch.x, notch.y, lightBlue));
 }
 
 TEST (WidgetsMetalKnob, DiscFitsTheSmallerSideCentred)
@@ -201,8 +185,8 @@ TEST (WidgetsMetalKnob, DiscFitsTheSmallerSideCentred)
         {
             const auto inside = polar (centre, c.radius - 1.5f, degrees);
             const auto outside = polar (centre, c.radius + 1.5f, degrees);
-            EXPECT_TRUE (hasColour (image, inside.x, inside.y, discColour)) << degrees << " degrees";
-            EXPECT_TRUE (hasColour (image, outside.x, outside.y, juce::Colours::transparentBlack))
+            EXPECT_TRUE (test::hasColour (image, inside.x, inside.y, discColour)) << degrees << " degrees";
+            EXPECT_TRUE (test::hasColour (image, outside.x, outside.y, juce::Colours::transparentBlack))
                 << degrees << " degrees";
         }
     }
@@ -212,14 +196,6 @@ TEST (WidgetsMetalKnob, DiscFitsTheSmallerSideCentred)
 const juce::Colour offBackground { 0xff404244 };
 const juce::Colour onBackground { 0xfffffafa };
 const juce::Colour pushBackground { 0xff505570 };
-
-juce::MouseEvent releaseAt (juce::Component& component, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {},
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                             &component, now, { 5.0f, 5.0f }, now, 1, true);
-}
 
 TEST (WidgetsSquareButton, ColoursFollowKindStateAndEnablement)
 {
@@ -258,8 +234,8 @@ TEST (WidgetsSquareButton, ColoursFollowKindStateAndEnablement)
         parent.setEnabled (c.disabled != Disabled::parent);
 
         const auto image = test::render (button);
-        EXPECT_TRUE (hasColour (image, 3, 15, c.background));
-        EXPECT_TRUE (hasColour (image, 56, 3, c.background));
+        EXPECT_TRUE (test::hasColour (image, 3, 15, c.background));
+        EXPECT_TRUE (test::hasColour (image, 56, 3, c.background));
         EXPECT_TRUE (inkIs (image, { 15, 5, 30, 20 }, c.background, c.caption));
     }
 }
@@ -329,7 +305,7 @@ TEST (WidgetsSquareButton, ReleaseTogglesAndRunsTheActionWhereverThePointerIs)
                 positionSeenByAction = e.position;
             };
 
-            button.mouseUp (releaseAt (button, position));
+            button.mouseUp (test::mouseEvent (button, position));
             EXPECT_EQ (button.state, c.stateAfter);
             EXPECT_EQ (calls, c.calls);
             if (calls > 0)
@@ -343,7 +319,7 @@ TEST (WidgetsSquareButton, ReleaseTogglesAndRunsTheActionWhereverThePointerIs)
 TEST (WidgetsSquareButton, ReleaseWithoutActionStillToggles)
 {
     SquareButton button ("B", 0);
-    button.mouseUp (releaseAt (button, {}));
+    button.mouseUp (test::mouseEvent (button, { 0, 0 }));
     EXPECT_EQ (button.state, 0);
 }
 
@@ -370,7 +346,7 @@ int countTextLines (const juce::Image& image, juce::Colour ground)
     {
         bool ink = false;
         for (int x = 2; x < image.getWidth() - 2; ++x)
-            ink = ink || ! similar (test::pixel (image, x, y), ground, 40);
+            ink = ink || ! test::similar (test::pixel (image, x, y), ground, 40);
         lines += ink && ! inLine ? 1 : 0;
         inLine = ink;
     }
@@ -508,16 +484,16 @@ TEST (WidgetsSquareButton, IconIsDrawnUnscaledAtTheTopCentredHorizontally)
 
         for (int x = juce::jmax (0, c.expectedX); x < juce::jmin (32, c.expectedX + c.width); ++x)
         {
-            ASSERT_TRUE (hasColour (image, x, 0, columnColour (x - c.expectedX), 0));
-            ASSERT_TRUE (hasColour (image, x, c.height - 1, columnColour (x - c.expectedX), 0));
+            ASSERT_TRUE (test::hasColour (image, x, 0, columnColour (x - c.expectedX), 0));
+            ASSERT_TRUE (test::hasColour (image, x, c.height - 1, columnColour (x - c.expectedX), 0));
         }
         if (c.height < 32)
         {
-            EXPECT_TRUE (hasColour (image, 16, c.height + 1, offBackground));
+            EXPECT_TRUE (test::hasColour (image, 16, c.height + 1, offBackground));
         }
         if (c.expectedX > 0)
         {
-            EXPECT_TRUE (hasColour (image, c.expectedX - 1, 5, offBackground));
+            EXPECT_TRUE (test::hasColour (image, c.expectedX - 1, 5, offBackground));
         }
     }
 }
@@ -593,7 +569,8 @@ TEST (WidgetsVuMeter, LightsSegmentsFromTheBottomWithAPartialTop)
                 : i == c.fullSegments
                     ? meterBackground.overlaidWith (LevelMeter::segmentColour (i).withAlpha (c.fraction))
                     : meterBackground;
-            EXPECT_TRUE (hasColour (image, 14, LevelMeter::segmentRow (i), expected, 3)) << "segment " << i;
+            EXPECT_TRUE (test::hasColour (image, 14, LevelMeter::segmentRow (i), expected, 3))
+                << "segment " << i;
         }
     }
 }
@@ -614,7 +591,7 @@ TEST (WidgetsVuMeter, PhaseMeterShowsTheValueLinearly)
         const auto image = test::render (meter);
         for (int i = 0; i < 20; ++i)
             EXPECT_TRUE (
-                hasColour (image, 30, LevelMeter::segmentRow (i), i < lit ? yellow : meterBackground))
+                test::hasColour (image, 30, LevelMeter::segmentRow (i), i < lit ? yellow : meterBackground))
                 << "segment " << i;
     }
 }
@@ -626,15 +603,15 @@ TEST (WidgetsVuMeter, SegmentsAreSeparatedAndOutlined)
     const auto image = test::render (m.meter);
     const juce::Colour outline { 0xff767676 };
 
-    EXPECT_TRUE (hasColour (image, 14, 140 - 7, meterBackground)); // top row of the bottom segment
-    EXPECT_TRUE (hasColour (image, 14, 140 - 6, green));
+    EXPECT_TRUE (test::hasColour (image, 14, 140 - 7, meterBackground)); // top row of the bottom segment
+    EXPECT_TRUE (test::hasColour (image, 14, 140 - 6, green));
     for (const auto y : { 1, 70, 138 })
     {
-        EXPECT_TRUE (hasColour (image, 0, y, outline));
-        EXPECT_TRUE (hasColour (image, 27, y, outline));
+        EXPECT_TRUE (test::hasColour (image, 0, y, outline));
+        EXPECT_TRUE (test::hasColour (image, 27, y, outline));
     }
-    EXPECT_TRUE (hasColour (image, 14, 0, outline));
-    EXPECT_TRUE (hasColour (image, 14, 139, outline));
+    EXPECT_TRUE (test::hasColour (image, 14, 0, outline));
+    EXPECT_TRUE (test::hasColour (image, 14, 139, outline));
 }
 
 TEST (WidgetsVuMeter, PeakHoldsForHoldFramesPlusOnePaints)
@@ -650,16 +627,16 @@ TEST (WidgetsVuMeter, PeakHoldsForHoldFramesPlusOnePaints)
         m.meter.holdFrames = holdFrames;
 
         m.meter.setLevel (1.0f);
-        EXPECT_TRUE (hasColour (test::render (m.meter), 14, topRow, red));
+        EXPECT_TRUE (test::hasColour (test::render (m.meter), 14, topRow, red));
 
         // -46.5 dB lights four and a half segments: the half-lit one takes the next peak.
         m.meter.setLevel (fromDb (-46.5f));
         for (int paint = 2; paint <= holdFrames + 1; ++paint)
-            ASSERT_TRUE (hasColour (test::render (m.meter), 14, topRow, red)) << "paint " << paint;
+            ASSERT_TRUE (test::hasColour (test::render (m.meter), 14, topRow, red)) << "paint " << paint;
 
         const auto retaken = test::render (m.meter);
-        EXPECT_TRUE (hasColour (retaken, 14, topRow, meterBackground));
-        EXPECT_TRUE (hasColour (retaken, 14, lowRow, green));
+        EXPECT_TRUE (test::hasColour (retaken, 14, topRow, meterBackground));
+        EXPECT_TRUE (test::hasColour (retaken, 14, lowRow, green));
     }
 }
 
@@ -676,15 +653,16 @@ TEST (WidgetsVuMeter, PeakVanishesAfterTheHoldWhenSilentAndHidesWithTheFlag)
     // Paints without the flag neither show the peak nor count towards its hold.
     m.meter.showPeak = false;
     for (int paint = 0; paint < 10; ++paint)
-        ASSERT_TRUE (hasColour (test::render (m.meter), 14, topRow, meterBackground));
+        ASSERT_TRUE (test::hasColour (test::render (m.meter), 14, topRow, meterBackground));
     m.meter.showPeak = true;
 
     for (int paint = 2; paint <= 5; ++paint)
-        ASSERT_TRUE (hasColour (test::render (m.meter), 14, topRow, red)) << "paint " << paint;
+        ASSERT_TRUE (test::hasColour (test::render (m.meter), 14, topRow, red)) << "paint " << paint;
 
     const auto after = test::render (m.meter);
     for (int i = 0; i < 20; ++i)
-        EXPECT_TRUE (hasColour (after, 14, LevelMeter::segmentRow (i), meterBackground)) << "segment " << i;
+        EXPECT_TRUE (test::hasColour (after, 14, LevelMeter::segmentRow (i), meterBackground))
+            << "segment " << i;
 }
 
 TEST (WidgetsVuMeter, ReadoutTexts)

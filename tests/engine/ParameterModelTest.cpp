@@ -1,5 +1,6 @@
 #include "engine/ParameterConversion.h"
 #include "engine/ZorParameter.h"
+#include "support/HostListener.h"
 
 #include <gtest/gtest.h>
 
@@ -11,28 +12,8 @@ namespace
 {
 using Parameter = ZorTaveloAudioProcessor::ZorParameter;
 
-// Counts what the host hears: every value-changed notification of every parameter.
-struct HostListener : juce::AudioProcessorParameter::Listener
-{
-    explicit HostListener (ZorTaveloAudioProcessor& p)
-        : processor (p)
-    {
-        for (auto* parameter : processor.parameters)
-            parameter->addListener (this);
-    }
-
-    ~HostListener() override
-    {
-        for (auto* parameter : processor.parameters)
-            parameter->removeListener (this);
-    }
-
-    void parameterValueChanged (int index, float value) override { changes.push_back ({ index, value }); }
-    void parameterGestureChanged (int, bool) override {}
-
-    ZorTaveloAudioProcessor& processor;
-    std::vector<std::pair<int, float>> changes;
-};
+using test::HostListener;
+namespace index = ParameterIndex;
 
 struct TableRow
 {
@@ -71,9 +52,9 @@ TEST (ParameterModel, TableAndFactoryDefaultsAfterConstruction)
 {
     ZorTaveloAudioProcessor processor;
     const auto& hostParameters = processor.getParameters();
-    ASSERT_EQ (hostParameters.size(), 23);
+    ASSERT_EQ (hostParameters.size(), index::count);
 
-    for (int i = 0; i < 23; ++i)
+    for (int i = 0; i < index::count; ++i)
     {
         const auto& row = expectedTable[i];
         auto* parameter = processor.parameters[static_cast<size_t> (i)];
@@ -92,7 +73,7 @@ TEST (ParameterModel, TableAndFactoryDefaultsAfterConstruction)
         EXPECT_EQ (ZorTaveloAudioProcessor::findParameterIndex (row.id), i);
     }
 
-    EXPECT_EQ (processor.parameters[1]->getText (0.5f, 10), "0.50");
+    EXPECT_EQ (processor.parameters[index::masterGain]->getText (0.5f, 10), "0.50");
     EXPECT_EQ (ZorTaveloAudioProcessor::findParameterIndex ("Master_Active"), -1);
 
     const auto& s = processor.getEngine()->getSettings();
@@ -116,31 +97,32 @@ struct ConversionCase
 TEST (ParameterModel, ConversionTableAtItsEdges)
 {
     const ConversionCase cases[] = {
-        { 0, 0.4999f, [] (auto& s) { return float (bool (s.masterActive)); }, 1.0f },
-        { 0, 0.0f, [] (auto& s) { return float (bool (s.masterActive)); }, 0.0f },
-        { 0, -1.0f, [] (auto& s) { return float (bool (s.masterActive)); }, 0.0f },
-        { 1, 0.0f, [] (auto& s) { return s.masterGain; }, -12.0f },
-        { 1, 1.0f, [] (auto& s) { return s.masterGain; }, 12.0f },
-        { 2, 0.0f, [] (auto& s) { return s.bands[0].frequency; }, 20.0f },
-        { 5, 1.0f, [] (auto& s) { return s.bands[3].frequency; }, 20000.0f },
-        { 7, 0.0f, [] (auto& s) { return s.bands[1].gain; }, -24.0f },
-        { 8, 1.0f, [] (auto& s) { return s.bands[2].gain; }, 24.0f },
-        { 10, 0.0f, [] (auto& s) { return s.bands[0].q; }, 0.1f },
-        { 13, 1.0f, [] (auto& s) { return s.bands[3].q; }, 10.0f },
-        { 11, -1.0f, [] (auto& s) { return s.bands[1].q; }, 0.01f },
-        { 14, 0.0f, [] (auto& s) { return float (s.bands[0].type); }, 0.0f },
-        { 14, 1.0f, [] (auto& s) { return float (s.bands[0].type); }, 2.0f },
-        { 15, 0.5f, [] (auto& s) { return float (s.bands[3].type); }, 1.0f },
-        { 15, 0.4999f, [] (auto& s) { return float (s.bands[3].type); }, 0.0f },
-        { 17, 0.01f, [] (auto& s) { return float (bool (s.bands[1].active)); }, 1.0f },
-        { 20, 0.0f, [] (auto& s) { return s.loPassFrequency; }, 20.0f },
-        { 21, 1.0f, [] (auto& s) { return s.hiPassFrequency; }, 20000.0f },
-        { 22, 0.375f, [] (auto& s) { return float (s.preampType); }, 3.0f },
-        { 22, 0.999f, [] (auto& s) { return float (s.preampType); }, 7.0f },
+        { index::masterActive, 0.4999f, [] (auto& s) { return float (bool (s.masterActive)); }, 1.0f },
+        { index::masterActive, 0.0f, [] (auto& s) { return float (bool (s.masterActive)); }, 0.0f },
+        { index::masterActive, -1.0f, [] (auto& s) { return float (bool (s.masterActive)); }, 0.0f },
+        { index::masterGain, 0.0f, [] (auto& s) { return s.masterGain; }, -12.0f },
+        { index::masterGain, 1.0f, [] (auto& s) { return s.masterGain; }, 12.0f },
+        { index::firstBandFrequency, 0.0f, [] (auto& s) { return s.bands[0].frequency; }, 20.0f },
+        { index::firstBandFrequency + 3, 1.0f, [] (auto& s) { return s.bands[3].frequency; }, 20000.0f },
+        { index::firstBandGain + 1, 0.0f, [] (auto& s) { return s.bands[1].gain; }, -24.0f },
+        { index::firstBandGain + 2, 1.0f, [] (auto& s) { return s.bands[2].gain; }, 24.0f },
+        { index::firstBandQ, 0.0f, [] (auto& s) { return s.bands[0].q; }, 0.1f },
+        { index::firstBandQ + 3, 1.0f, [] (auto& s) { return s.bands[3].q; }, 10.0f },
+        { index::firstBandQ + 1, -1.0f, [] (auto& s) { return s.bands[1].q; }, 0.01f },
+        { index::band1Type, 0.0f, [] (auto& s) { return float (s.bands[0].type); }, 0.0f },
+        { index::band1Type, 1.0f, [] (auto& s) { return float (s.bands[0].type); }, 2.0f },
+        { index::band4Type, 0.5f, [] (auto& s) { return float (s.bands[3].type); }, 1.0f },
+        { index::band4Type, 0.4999f, [] (auto& s) { return float (s.bands[3].type); }, 0.0f },
+        { index::firstBandActive + 1, 0.01f, [] (auto& s) { return float (bool (s.bands[1].active)); },
+          1.0f },
+        { index::loPassFrequency, 0.0f, [] (auto& s) { return s.loPassFrequency; }, 20.0f },
+        { index::hiPassFrequency, 1.0f, [] (auto& s) { return s.hiPassFrequency; }, 20000.0f },
+        { index::preampType, 0.375f, [] (auto& s) { return float (s.preampType); }, 3.0f },
+        { index::preampType, 0.999f, [] (auto& s) { return float (s.preampType); }, 7.0f },
         // Out-of-range rows are limited to the table.
-        { 22, 1.0f, [] (auto& s) { return float (s.preampType); }, 7.0f },
-        { 22, 100.0f, [] (auto& s) { return float (s.preampType); }, 7.0f },
-        { 22, -0.5f, [] (auto& s) { return float (s.preampType); }, 0.0f },
+        { index::preampType, 1.0f, [] (auto& s) { return float (s.preampType); }, 7.0f },
+        { index::preampType, 100.0f, [] (auto& s) { return float (s.preampType); }, 7.0f },
+        { index::preampType, -0.5f, [] (auto& s) { return float (s.preampType); }, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -161,10 +143,10 @@ TEST (ParameterModel, EditorChangeRoundTripsThroughTheHostParameter)
     engine.setBandFrequency (0, 1234.5f);
 
     const float normalised = (1234.5f - 20.0f) / 19980.0f;
-    EXPECT_FLOAT_EQ (processor.parameters[2]->getValue(), normalised);
+    EXPECT_FLOAT_EQ (processor.parameters[index::firstBandFrequency]->getValue(), normalised);
     EXPECT_EQ (engine.getSettings().bands[0].frequency, normalised * 19980.0f + 20.0f);
     ASSERT_EQ (host.changes.size(), 1u);
-    EXPECT_EQ (host.changes[0].first, 2);
+    EXPECT_EQ (host.changes[0].first, index::firstBandFrequency);
     EXPECT_FLOAT_EQ (host.changes[0].second, normalised);
 }
 
@@ -173,7 +155,7 @@ TEST (ParameterModel, HostChangesReachTheEngineWithoutEcho)
     ZorTaveloAudioProcessor processor;
     HostListener host (processor);
 
-    for (int i = 0; i < 23; ++i)
+    for (int i = 0; i < index::count; ++i)
         processor.parameters[static_cast<size_t> (i)]->setValue (0.75f);
 
     EXPECT_TRUE (host.changes.empty());
@@ -188,14 +170,14 @@ TEST (ParameterModel, ValuesThatAreNotNumbersAreIgnored)
     ZorTaveloAudioProcessor processor;
     auto& engine = *processor.getEngine();
     const auto before = engine.getSettings();
-    const float hostValuesBefore = processor.parameters[3]->getValue();
+    const float hostValuesBefore = processor.parameters[index::firstBandFrequency + 1]->getValue();
 
     for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                              -std::numeric_limits<float>::infinity() })
     {
         for (auto* parameter : processor.parameters)
             parameter->setValue (bad);
-        for (int i = 0; i < 23; ++i)
+        for (int i = 0; i < index::count; ++i)
             engine.setParameterNormalised (i, bad);
         engine.setBandFrequency (1, bad);
         engine.setBandGain (1, bad);
@@ -204,7 +186,7 @@ TEST (ParameterModel, ValuesThatAreNotNumbersAreIgnored)
     }
 
     EXPECT_TRUE (haveSameBytes (engine.getSettings(), before));
-    EXPECT_EQ (processor.parameters[3]->getValue(), hostValuesBefore);
+    EXPECT_EQ (processor.parameters[index::firstBandFrequency + 1]->getValue(), hostValuesBefore);
 }
 
 // What a host's "reset to default" does, parameter by parameter, brings back the factory settings; the
@@ -254,19 +236,27 @@ TEST (ParameterModel, ProgramChangeResetsEverythingAndTellsTheHost)
     processor.setCurrentProgram (0);
 
     EXPECT_TRUE (haveSameBytes (processor.getEngine()->getSettings(), defaultSettings));
-    for (int i = 0; i < 23; ++i)
+    for (int i = 0; i < index::count; ++i)
         EXPECT_NEAR (processor.parameters[static_cast<size_t> (i)]->getValue(), expectedTable[i].factoryValue,
                      1e-6)
             << expectedTable[i].id;
 
     // Reported in the engine's order: per band gain, frequency, Q, type (bands 1 and 4), active; then the
     // high-pass, low-pass, output gain, preamp and the master switch last.
-    const std::vector<int> expectedOrder { 6,  2, 10, 14, 16, 7,  3,  11, 17, 8,  4, 12,
-                                           18, 9, 5,  13, 15, 19, 21, 20, 1,  22, 0 };
-    std::vector<int> order;
-    for (const auto& change : host.changes)
-        order.push_back (change.first);
-    EXPECT_EQ (order, expectedOrder);
+    constexpr int gain = index::firstBandGain, frequency = index::firstBandFrequency, q = index::firstBandQ,
+                  active = index::firstBandActive;
+    const std::vector<int> groups[] = {
+        { gain, frequency, q, index::band1Type, active },
+        { gain + 1, frequency + 1, q + 1, active + 1 },
+        { gain + 2, frequency + 2, q + 2, active + 2 },
+        { gain + 3, frequency + 3, q + 3, index::band4Type, active + 3 },
+        { index::hiPassFrequency, index::loPassFrequency, index::masterGain, index::preampType,
+          index::masterActive },
+    };
+    std::vector<int> expectedOrder;
+    for (const auto& group : groups)
+        expectedOrder.insert (expectedOrder.end(), group.begin(), group.end());
+    EXPECT_EQ (host.order(), expectedOrder);
 
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
@@ -304,7 +294,7 @@ TEST (ParameterModel, RestoringAStateAndPreparingTellTheHostEveryValue)
         HostListener host (restored);
         restored.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
         EXPECT_TRUE (heardEveryValueOf (host, restored));
-        EXPECT_NEAR (restored.parameters[5]->getValue(), 0.3f, 1e-6);
+        EXPECT_NEAR (restored.parameters[index::firstBandFrequency + 3]->getValue(), 0.3f, 1e-6);
     }
 
     // As an LV2 plug-in, which its hosts know only through its reports, preparing with an unchanged

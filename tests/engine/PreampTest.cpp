@@ -161,7 +161,7 @@ TEST_F (Preamp, NeutralIsTransparentAtOnce)
 
 TEST_F (Preamp, ASampleRateChangeKeepsTheSelectedResponse)
 {
-    processor.parameters[22]->setValue (2.0f / 8.0f);
+    processor.parameters[ParameterIndex::preampType]->setValue (2.0f / 8.0f);
     prepare (48000.0);
     const auto heard = impulseResponseAfterLoading();
     EXPECT_EQ (processor.getEngine()->getSettings().preampType, 2);

@@ -61,7 +61,7 @@ TEST_F (RealtimeSafety, ProcessingNeverTouchesTheHeapWhileParametersChange)
         [&]
         {
             std::mt19937 random (1234);
-            std::uniform_int_distribution<size_t> whichParameter (0, 22);
+            std::uniform_int_distribution<size_t> whichParameter (0, ParameterIndex::count - 1);
             std::uniform_real_distribution<float> value (0.0f, 1.0f);
             while (running)
             {
@@ -90,7 +90,7 @@ TEST_F (RealtimeSafety, SwitchingPreampResponsesNeverTouchesTheHeap)
         {
             for (int row = 1; running; row = row % 7 + 1)
             {
-                processor.parameters[22]->setValue (float (row) / 8.0f);
+                processor.parameters[ParameterIndex::preampType]->setValue (float (row) / 8.0f);
                 std::this_thread::sleep_for (std::chrono::milliseconds (3));
             }
         });

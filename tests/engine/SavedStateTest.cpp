@@ -6,6 +6,8 @@
 
 namespace
 {
+namespace index = ParameterIndex;
+
 juce::MemoryBlock containerFor (const juce::String& xml, int lengthField)
 {
     juce::MemoryBlock block;
@@ -57,10 +59,10 @@ TEST (SavedState, DocumentLayoutAfterConstruction)
         int valueMidi;
         const char* name;
     };
-    const Expected rows[] = { { 0, "master_active", "0.0", 0, "Active" },
-                              { 15, "band4_type", "1.0", 1, "Band 4 Type" },
-                              { 20, "lopass_freq", "1.0", 127, "LoPass Freq" },
-                              { 22, "preamp_type", "0.0", 0, "Preamp Type" } };
+    const Expected rows[] = { { index::masterActive, "master_active", "0.0", 0, "Active" },
+                              { index::band4Type, "band4_type", "1.0", 1, "Band 4 Type" },
+                              { index::loPassFrequency, "lopass_freq", "1.0", 127, "LoPass Freq" },
+                              { index::preampType, "preamp_type", "0.0", 0, "Preamp Type" } };
     for (const auto& row : rows)
     {
         const auto* element = xml->getChildElement (row.index);
@@ -78,24 +80,24 @@ TEST (SavedState, DocumentLayoutAfterConstruction)
 TEST (SavedState, MidiValuesAreTruncatedInSinglePrecision)
 {
     ZorTaveloAudioProcessor processor;
-    processor.parameters[1]->setValue (0.5f);
-    processor.parameters[22]->setValue (0.375f);
-    processor.parameters[17]->setValue (1.0f);
+    processor.parameters[index::masterGain]->setValue (0.5f);
+    processor.parameters[index::preampType]->setValue (0.375f);
+    processor.parameters[index::firstBandActive + 1]->setValue (1.0f);
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     const auto xml =
         juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getChildElement (1)->getIntAttribute ("ValueMidi"), 63);
-    EXPECT_EQ (xml->getChildElement (22)->getIntAttribute ("ValueMidi"), 2);
-    EXPECT_EQ (xml->getChildElement (17)->getIntAttribute ("ValueMidi"), 1);
+    EXPECT_EQ (xml->getChildElement (index::masterGain)->getIntAttribute ("ValueMidi"), 63);
+    EXPECT_EQ (xml->getChildElement (index::preampType)->getIntAttribute ("ValueMidi"), 2);
+    EXPECT_EQ (xml->getChildElement (index::firstBandActive + 1)->getIntAttribute ("ValueMidi"), 1);
 }
 
 TEST (SavedState, SavingAndLoadingReproducesEveryValue)
 {
     ZorTaveloAudioProcessor source;
-    for (size_t i = 0; i < 23; ++i)
+    for (size_t i = 0; i < ParameterIndex::count; ++i)
         source.parameters[i]->setValue (0.013f * float (i) + 0.1f);
 
     juce::MemoryBlock state;
@@ -103,7 +105,7 @@ TEST (SavedState, SavingAndLoadingReproducesEveryValue)
 
     ZorTaveloAudioProcessor copy;
     load (copy, state);
-    for (size_t i = 0; i < 23; ++i)
+    for (size_t i = 0; i < ParameterIndex::count; ++i)
         EXPECT_EQ (copy.parameters[i]->getValue(), source.parameters[i]->getValue()) << i;
     EXPECT_TRUE (haveSameBytes (copy.getEngine()->getSettings(), source.getEngine()->getSettings()));
 }

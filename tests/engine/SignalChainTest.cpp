@@ -1,4 +1,5 @@
 #include "engine/ZorParameter.h"
+#include "support/HostListener.h"
 #include "support/MessageLoop.h"
 #include "support/SignalHelpers.h"
 
@@ -74,8 +75,8 @@ TEST_F (SignalChain, HighAndLowPassAreBypassedExactlyAtTheEndsOfTheRange)
 {
     engine().setMasterActive (true);
 
-    processor.parameters[21]->setValue (0.0f); // 20 Hz
-    processor.parameters[20]->setValue (1.0f); // 20000 Hz
+    processor.parameters[ParameterIndex::hiPassFrequency]->setValue (0.0f);
+    processor.parameters[ParameterIndex::loPassFrequency]->setValue (1.0f);
     EXPECT_EQ (engine().getSettings().hiPassFrequency, 20.0f);
     EXPECT_EQ (engine().getSettings().loPassFrequency, 20000.0f);
     EXPECT_TRUE (sameSamples (run(), unprocessed()));
@@ -305,7 +306,7 @@ TEST_F (SignalChain, FrequenciesAtOrAboveNyquistStayStable)
         e.setBandFrequency (band, 20000.0f);
         e.setBandGain (band, 12.0f);
     }
-    processor.parameters[21]->setValue (1.5f); // high-pass far above Nyquist
+    processor.parameters[ParameterIndex::hiPassFrequency]->setValue (1.5f); // far above Nyquist
 
     EXPECT_EQ (e.getSettings().bands[0].frequency, 20000.0f); // stored as given
     EXPECT_EQ (e.getSettings().hiPassFrequency, 1.5f * 19980.0f + 20.0f);
@@ -322,7 +323,8 @@ TEST_F (SignalChain, SilentGainsAndWildHostValuesKeepTheAudioFinite)
     for (int band = 0; band < 4; ++band)
     {
         engine().setBandActive (band, true);
-        processor.parameters[size_t (6 + band)]->setValue (-2.0f); // -120 dB: a linear gain of 0
+        const auto gain = static_cast<size_t> (ParameterIndex::firstBandGain + band);
+        processor.parameters[gain]->setValue (-2.0f); // -120 dB: a linear gain of 0
     }
     EXPECT_EQ (engine().bands[0].gain, 0.0f);
 
@@ -412,30 +414,15 @@ TEST (EngineReplacement, ReappliesAndReportsEveryParameter)
         parameter->setValue (0.6f);
     const auto settingsBefore = processor.getEngine()->getSettings();
 
-    int notifications = 0;
-    struct Counter : juce::AudioProcessorParameter::Listener
-    {
-        int& count;
-        explicit Counter (int& c)
-            : count (c)
-        {
-        }
-        void parameterValueChanged (int, float) override { ++count; }
-        void parameterGestureChanged (int, bool) override {}
-    } counter (notifications);
-    for (auto* parameter : processor.parameters)
-        parameter->addListener (&counter);
+    test::HostListener host (processor);
 
     int rebinds = 0;
     processor.onEngineRecreated = [&] (EQEngine&) { ++rebinds; };
     processor.prepareToPlay (96000.0, 128);
 
     EXPECT_EQ (rebinds, 1);
-    EXPECT_EQ (notifications, 23);
+    EXPECT_EQ (host.changes.size(), static_cast<size_t> (ParameterIndex::count));
     EXPECT_TRUE (haveSameBytes (processor.getEngine()->getSettings(), settingsBefore));
-
-    for (auto* parameter : processor.parameters)
-        parameter->removeListener (&counter);
 }
 
 TEST (EngineReplacement, OffTheMessageThreadTheOldEngineLivesUntilTheEditorIsRebound)

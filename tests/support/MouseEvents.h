@@ -5,8 +5,9 @@
 namespace test
 {
 // A mouse event at a position of a component (in its own coordinates), as the framework would deliver it.
-inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<int> position,
-                                    juce::ModifierKeys modifiers = {}, int clicks = 1)
+template <typename Number>
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<Number> position,
+                             juce::ModifierKeys modifiers = {}, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
     const auto where = position.toFloat();
@@ -25,5 +26,12 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<int>
              now,
              clicks,
              false };
+}
+
+// The same for a position written as { x, y }.
+inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<int> position,
+                                    juce::ModifierKeys modifiers = {}, int clicks = 1)
+{
+    return mouseEvent<int> (component, position, modifiers, clicks);
 }
 } // namespace test
