@@ -4,6 +4,7 @@
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/OpenEditor.h"
+#include "support/PixelChecks.h"
 #include "support/SignalHelpers.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -391,11 +393,30 @@ TEST (Editor, Screenshots)
     }
     test::pumpMessages (600);
 
-    for (const auto& [sizeIndex, name] :
-         { std::pair { 2, "editor-normal" }, std::pair { 5, "editor-extra-large" } })
+    // Bands 1 and 3 are on (white dots), 2 and 4 off (pale blue); each dot is looked at up and left of its
+    // centre, clear of the curve.
+    const auto& curve = *open.screen().curveEditor;
+    const auto nearDot = [&curve] (int band)
+    { return juce::Point<int> (curve.getDot (band).x - 2, curve.getDot (band).y - 2); };
+    const juce::Colour onDot { 0xffffffff }, offDot { 0xffc4e3ed };
+
+    for (const auto& [sizeIndex, scale, name] :
+         { std::tuple { 2, 1.0f, "editor-normal" }, std::tuple { 5, 1.5f, "editor-extra-large" } })
     {
         open.editor->mainScreen->applySetting ("win_size", sizeIndex);
-        EXPECT_TRUE (test::savePng (test::render (*open.editor), name));
+        const auto image = test::render (*open.editor);
+        test::expectPixels (image,
+                            { { { 5, 305 }, juce::Colour (0xff2a232d), "the knob panel" },
+                              { { 672, 307 }, juce::Colour (0xff505570), "HELP" },
+                              { { 737, 307 }, juce::Colour (0xff505570), "SETTINGS" },
+                              { { 612, 527 }, juce::Colour (0xfffffafa), "Active, on" },
+                              { { 795, 575 }, juce::Colours::black, "the title strip" },
+                              { nearDot (0), onDot, "band 1's dot" },
+                              { nearDot (1), offDot, "band 2's dot" },
+                              { nearDot (2), onDot, "band 3's dot" },
+                              { nearDot (3), offDot, "band 4's dot" } },
+                            scale);
+        EXPECT_TRUE (test::savePng (image, name));
     }
 }
 } // namespace

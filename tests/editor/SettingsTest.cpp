@@ -1,8 +1,10 @@
 #include "editor/ZorTaveloAudioProcessorEditor.h"
 #include "support/ComponentRendering.h"
 #include "support/FuzzCorpus.h"
+#include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/OpenEditor.h"
+#include "support/PixelChecks.h"
 #include "support/ScopedHome.h"
 
 #include <gtest/gtest.h>
@@ -444,7 +446,18 @@ TEST (SettingsPanel, Screenshot)
     ZorTaveloAudioProcessor processor;
     OpenEditor open (processor);
     open.screen().openPanel();
-    test::pumpMessages (500);
-    EXPECT_TRUE (test::savePng (test::render (*open.editor), "settings-panel"));
+    ASSERT_TRUE (test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+    const auto image = test::render (*open.editor);
+
+    // The rows at the top, over the dimmed screen; the first row's box (Show analyzer) is ticked, the tenth
+    // (Use OpenGL) is not.
+    const juce::Colour nameGround { 0xff433844 }, valueGround { 0xff473a47 }, dimmed { 0xff080709 };
+    test::expectPixels (image, { { { 50, 300 }, dimmed, "the screen left of the panel" },
+                                 { { 750, 300 }, dimmed, "the screen right of the panel" },
+                                 { { 103, 3 }, nameGround, "the first row's name" },
+                                 { { 303, 3 }, valueGround, "the first row's value" },
+                                 { { 313, 14 }, juce::Colours::white, "the tick of the first row" },
+                                 { { 313, 284 }, valueGround, "the empty box of the tenth row" } });
+    EXPECT_TRUE (test::savePng (image, "settings-panel"));
 }
 } // namespace

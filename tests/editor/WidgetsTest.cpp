@@ -720,14 +720,16 @@ TEST (WidgetsImages, EmbeddedImagesHaveTheirSizesAndContent)
     }
 }
 
-// The widgets as the knob panel shows them, written to <build tree>/screenshots for a look by eye.
+// The widgets as the knob panel shows them, checked at a few places and written to <build tree>/screenshots
+// for a look by eye.
 TEST (WidgetsScreenshot, WidgetsOnThePanel)
 {
+    static const juce::Colour panelColour { 0xff2a232d };
     struct Panel : juce::Component
     {
         void paint (juce::Graphics& g) override
         {
-            g.fillAll (juce::Colour (0xff2a232d));
+            g.fillAll (panelColour);
             g.drawImageAt (embeddedImage ("logo_Zor_150x48_png"), getWidth() - 165, 40);
             g.drawImageAt (embeddedImage ("Tavelo_logo_180x48_png"), getWidth() - 180, 90);
         }
@@ -792,7 +794,20 @@ TEST (WidgetsScreenshot, WidgetsOnThePanel)
     addMeter (fromDb (-31.0f), false, { 300, 80, 28, 140 });
     addMeter (0.37f, true, { 340, 80, 60, 140 });
 
-    EXPECT_TRUE (test::savePng (test::render (panel), "widgets"));
-    EXPECT_TRUE (test::savePng (test::render (panel, 2.0f), "widgets_2x"));
+    for (const auto& [scale, name] : { std::pair { 1.0f, "widgets" }, std::pair { 2.0f, "widgets_2x" } })
+    {
+        const auto image = test::render (panel, scale);
+        test::expectPixels (image,
+                            { { { 2, 2 }, panelColour, "the panel" },
+                              { { 52, 38 }, discColour, "the HP knob's disc" },
+                              { { 100, 230 }, onBackground, "Lo-Shelf, on" },
+                              { { 185, 230 }, offBackground, "Peak, off" },
+                              { { 270, 8 }, pushBackground, "HELP" },
+                              { { 284, 85 }, red, "the held peak of the first meter" },
+                              { { 284, 200 }, green, "a low segment of the first meter" },
+                              { { 370, 200 }, yellow, "a lit bar of the linear meter" } },
+                            scale);
+        EXPECT_TRUE (test::savePng (image, name));
+    }
 }
 } // namespace

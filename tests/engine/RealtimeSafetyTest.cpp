@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -41,6 +42,28 @@ protected:
         return count.heapCalls();
     }
 
+    // Processes while another thread repeats `step`; under the sanitizers, which own the allocator, only
+    // for the data races they look for.
+    void expectNoHeapCallsWhileProcessingAlongside (int numBlocks, const std::function<void()>& step)
+    {
+        std::atomic<bool> running { true };
+        std::thread other (
+            [&]
+            {
+                while (running)
+                    step();
+            });
+
+        const int heapCalls = heapCallsWhileProcessing (numBlocks, false);
+        running = false;
+        other.join();
+
+        if (test::canCountAllocations())
+        {
+            EXPECT_EQ (heapCalls, 0);
+        }
+    }
+
     static constexpr int blockSize = 512;
     ZorTaveloAudioProcessor processor;
 };
@@ -56,53 +79,30 @@ TEST_F (RealtimeSafety, ProcessingNeverTouchesTheHeap)
 
 TEST_F (RealtimeSafety, ProcessingNeverTouchesTheHeapWhileParametersChange)
 {
-    std::atomic<bool> running { true };
-    std::thread automation (
+    std::mt19937 random (1234);
+    std::uniform_int_distribution<size_t> whichParameter (0, ParameterIndex::count - 1);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    expectNoHeapCallsWhileProcessingAlongside (
+        4000,
         [&]
         {
-            std::mt19937 random (1234);
-            std::uniform_int_distribution<size_t> whichParameter (0, ParameterIndex::count - 1);
-            std::uniform_real_distribution<float> value (0.0f, 1.0f);
-            while (running)
-            {
-                processor.parameters[whichParameter (random)]->setValue (value (random));
-                processor.getEngine()->setBandSolo (int (whichParameter (random) % 4), value (random) > 0.5f);
-            }
+            processor.parameters[whichParameter (random)]->setValue (value (random));
+            processor.getEngine()->setBandSolo (int (whichParameter (random) % 4), value (random) > 0.5f);
         });
-
-    const int heapCalls = heapCallsWhileProcessing (4000, false);
-    running = false;
-    automation.join();
-
-    // Under the sanitizers this test still runs, for the data races they look for.
-    if (test::canCountAllocations())
-    {
-        EXPECT_EQ (heapCalls, 0);
-    }
 }
 
 // Loading preamp responses happens on the audio thread's side of the convolution: wait-free, no heap.
 TEST_F (RealtimeSafety, SwitchingPreampResponsesNeverTouchesTheHeap)
 {
-    std::atomic<bool> running { true };
-    std::thread selector (
+    int row = 1;
+    expectNoHeapCallsWhileProcessingAlongside (
+        3000,
         [&]
         {
-            for (int row = 1; running; row = row % 7 + 1)
-            {
-                processor.parameters[ParameterIndex::preampType]->setValue (float (row) / 8.0f);
-                std::this_thread::sleep_for (std::chrono::milliseconds (3));
-            }
+            processor.parameters[ParameterIndex::preampType]->setValue (float (row) / 8.0f);
+            row = row % 7 + 1;
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
         });
-
-    const int heapCalls = heapCallsWhileProcessing (3000, false);
-    running = false;
-    selector.join();
-
-    if (test::canCountAllocations())
-    {
-        EXPECT_EQ (heapCalls, 0);
-    }
 }
 
 // Host automation may arrive on the audio thread itself: applying it must not touch the heap either.

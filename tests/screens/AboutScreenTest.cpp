@@ -2,6 +2,7 @@
 #include "screens/ZorAnimatedAboutScreen.h"
 #include "support/AllocationCounter.h"
 #include "support/ComponentRendering.h"
+#include "support/PixelChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,11 @@ TEST_F (AboutScreen, Screenshot)
     screen.show();
     screen.mouseMove (test::mouseEvent (screen, { 300, 150 }));
     tick (30);
-    EXPECT_TRUE (test::savePng (test::render (screen), "about_screen"));
+    const auto image = test::render (screen);
+    const juce::Colour box { 0xff5a6060 };
+    test::expectPixels (image, { { { 795, 575 }, juce::Colours::black, "the ground" },
+                                 { { 205, 195 }, box, "the box's top left" },
+                                 { { 595, 385 }, box, "the box's bottom right" } });
+    EXPECT_TRUE (test::savePng (image, "about_screen"));
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "ScreenTestSupport.h"
 #include "screens/ZorDialogWindow.h"
 #include "support/ComponentRendering.h"
+#include "support/PixelChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -164,12 +165,26 @@ TEST_F (DialogWindow, LongMessageIsOneLineEndingInAWholeEllipsis)
     EXPECT_EQ (dots, 3);
 }
 
+// The title bar and the body, and the buttons of each mode at their corners.
 TEST_F (DialogWindow, Screenshots)
 {
+    const juce::Colour titleBar { 0xffa0a0a0 }, body { 0xfa202020 }, button { 0xff505570 };
+
     dialog.show (0, "Version check", "A new update is available (version: 1.0.2).");
-    EXPECT_TRUE (test::savePng (test::render (dialog), "dialog"));
+    auto image = test::render (dialog);
+    test::expectPixels (image, { { { 390, 10 }, titleBar, "the title bar" },
+                                 { { 395, 155 }, body, "the body" },
+                                 { { 143, 123 }, button, "OK" },
+                                 { { 43, 123 }, body, "no button left" } });
+    EXPECT_TRUE (test::savePng (image, "dialog"));
+
     dialog.show (3, "Version check",
                  "A new update is available (version: 1.0.2). Download it now from the web site?");
-    EXPECT_TRUE (test::savePng (test::render (dialog), "dialog_long_message"));
+    image = test::render (dialog);
+    test::expectPixels (image, { { { 390, 10 }, titleBar, "the title bar" },
+                                 { { 5, 150 }, body, "the body" },
+                                 { { 43, 123 }, button, "OK" },
+                                 { { 243, 123 }, button, "Cancel" } });
+    EXPECT_TRUE (test::savePng (image, "dialog_long_message"));
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "screens/MakerSite.h"
 #include "screens/ZorInlineHelp.h"
 #include "support/ComponentRendering.h"
+#include "support/PixelChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -204,14 +205,27 @@ TEST_F (InlineHelp, PagesLinkAsTheContentsSay)
     EXPECT_TRUE (linksOf ("help_4.htm").contains ("help_0.htm"));
 }
 
+// Each page on the page ground, left of where text starts, above the strip with the two buttons.
 TEST_F (InlineHelp, Screenshots)
 {
-    EXPECT_TRUE (test::savePng (test::render (help), "help_start_page"));
+    const auto check = [this] (const char* name)
+    {
+        const auto image = test::render (help);
+        const juce::Colour page { 0xff404050 }, button { 0xff505570 };
+        test::expectPixels (image, { { { 1, 5 }, page, "the page's top" },
+                                     { { 1, 270 }, page, "the page's middle" },
+                                     { { 535, 550 }, button, "BACK" },
+                                     { { 665, 550 }, button, "CLOSE" },
+                                     { { 5, 575 }, juce::Colours::black, "the strip" } });
+        EXPECT_TRUE (test::savePng (image, name));
+    };
+
+    check ("help_start_page");
     followLink ("help_1.htm");
-    EXPECT_TRUE (test::savePng (test::render (help), "help_main_screen"));
+    check ("help_main_screen");
     help.loadPage ("help_2.htm", false);
-    EXPECT_TRUE (test::savePng (test::render (help), "help_settings"));
+    check ("help_settings");
     help.loadPage ("help_4.htm", false);
-    EXPECT_TRUE (test::savePng (test::render (help), "help_licence"));
+    check ("help_licence");
 }
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace test
 {
@@ -37,5 +39,24 @@ inline int countInk (const juce::Image& image, juce::Rectangle<int> area)
         for (int x = area.getX(); x < area.getRight(); ++x)
             count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
     return count;
+}
+// A colour expected at a place given in a component's own coordinates.
+struct ExpectedPixel
+{
+    juce::Point<int> at;
+    juce::Colour colour;
+    const char* what;
+};
+
+// Checks each expected pixel on an image of the component painted at the given scale.
+inline void expectPixels (const juce::Image& image, std::initializer_list<ExpectedPixel> expected,
+                          float scale = 1.0f, int tolerance = 2)
+{
+    for (const auto& pixel : expected)
+    {
+        const auto x = static_cast<int> (std::floor ((static_cast<float> (pixel.at.x) + 0.5f) * scale));
+        const auto y = static_cast<int> (std::floor ((static_cast<float> (pixel.at.y) + 0.5f) * scale));
+        EXPECT_TRUE (hasColour (image, x, y, pixel.colour, tolerance)) << pixel.what << " at scale " << scale;
+    }
 }
 } // namespace test
