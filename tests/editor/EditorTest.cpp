@@ -1,6 +1,7 @@
 #include "editor/ZorTaveloAudioProcessorEditor.h"
 #include "engine/ZorParameter.h"
 #include "support/ComponentRendering.h"
+#include "support/HostListener.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/OpenEditor.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -72,6 +74,53 @@ TEST (MainScreen, ChildrenBoundsAndZOrder)
         EXPECT_EQ (expected[i].child->isVisible(), expected[i].visible);
     }
     EXPECT_EQ (screen.getBounds(), juce::Rectangle<int> (0, 0, 800, 580));
+}
+
+// A dot moved on the main screen reaches the host as master_active first when the EQ was off, then the
+// band's gain, frequency and activation; a double click also resets the band's Q after them.
+TEST (MainScreen, BandMovesReportMasterActiveFirstThenGainFrequencyAndActive)
+{
+    namespace index = ParameterIndex;
+    constexpr int band = 1;
+    constexpr juce::Point<int> dot { 451, 150 }; // band 2 at 1000 Hz, 0 dB
+    constexpr int gain = index::firstBandGain + band, frequency = index::firstBandFrequency + band,
+                  active = index::firstBandActive + band, q = index::firstBandQ + band;
+    struct Case
+    {
+        const char* what;
+        bool eqOn;
+        bool doubleClick;
+        std::vector<int> reported;
+    };
+    const Case cases[] = {
+        { "a drag with the EQ off", false, false, { index::masterActive, gain, frequency, active } },
+        { "a drag with the EQ on", true, false, { gain, frequency, active } },
+        { "a double click with the EQ off",
+          false,
+          true,
+          { index::masterActive, gain, frequency, active, q } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ZorTaveloAudioProcessor processor;
+        OpenEditor open (processor);
+        auto& curve = *open.screen().curveEditor;
+        processor.getEngine()->setMasterActive (c.eqOn);
+        curve.mouseMove (test::mouseEvent (curve, dot));
+
+        test::HostListener host (processor);
+        if (c.doubleClick)
+            curve.mouseUp (test::mouseEvent (curve, dot, juce::ModifierKeys::leftButtonModifier, 2));
+        else
+            curve.mouseDrag (test::mouseEvent (curve, dot + juce::Point<int> (4, -4)));
+
+        EXPECT_EQ (host.order(), c.reported);
+        const auto settings = processor.getEngine()->getSettings();
+        EXPECT_TRUE (settings.masterActive);
+        EXPECT_EQ (settings.bands[band].active, ! c.doubleClick);
+    }
 }
 
 TEST (KnobPanel, ControlsSitAtTheirPlacesAtEveryScale)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <complex>
+#include <cstring>
 
 namespace
 {
@@ -171,4 +172,49 @@ INSTANTIATE_TEST_SUITE_P (AllTypes, FilterResponse,
                                               ::testing::Values (44100.0, 48000.0, 96000.0),
                                               ::testing::Values (64, 480)),
                           responseCaseName);
+
+// Peak and shelf designs go no lower than 2 Hz: a band set below sounds exactly as one at 2 Hz, and one
+// set just above does not.
+TEST (FilterDesign, PeakAndShelvesAreDesignedAtTwoHertzAtTheLowest)
+{
+    struct Case
+    {
+        const char* name;
+        int band; // Lo-Shelf, Peak, Peak, Hi-Shelf
+        float frequency;
+        bool soundsAsAtTwoHertz;
+    };
+    const Case cases[] = {
+        { "Lo-Shelf at 1 Hz", 0, 1.0f, true },   { "Peak at 1 Hz", 1, 1.0f, true },
+        { "Peak at 0 Hz", 1, 0.0f, true },       { "Peak at -100 Hz", 2, -100.0f, true },
+        { "Hi-Shelf at 0.5 Hz", 3, 0.5f, true }, { "Lo-Shelf at 2.5 Hz", 0, 2.5f, false },
+        { "Peak at 2.5 Hz", 1, 2.5f, false },    { "Hi-Shelf at 3 Hz", 3, 3.0f, false },
+    };
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 480;
+    const auto outputWithBandAt = [] (int band, float frequency)
+    {
+        ZorTaveloAudioProcessor processor;
+        processor.prepareToPlay (sampleRate, blockSize);
+        auto& engine = *processor.getEngine();
+        engine.setMasterActive (true);
+        engine.setBandFrequency (band, frequency);
+        engine.setBandGain (band, 12.0f);
+        engine.setBandActive (band, true);
+        auto buffer = test::makeSine (5.0, sampleRate, 9600);
+        test::processInBlocks (processor, buffer, blockSize);
+        return buffer;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto heard = outputWithBandAt (c.band, c.frequency);
+        const auto atTwoHertz = outputWithBandAt (c.band, 2.0f);
+        EXPECT_TRUE (test::allFinite (heard)) << c.name;
+        const bool same = std::memcmp (heard.getReadPointer (0), atTwoHertz.getReadPointer (0),
+                                       sizeof (float) * static_cast<size_t> (heard.getNumSamples())) == 0;
+        EXPECT_EQ (same, c.soundsAsAtTwoHertz) << c.name;
+    }
+}
 } // namespace

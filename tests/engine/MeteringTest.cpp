@@ -109,6 +109,50 @@ TEST_F (Metering, HostBypassLetsTheMetersFall)
     EXPECT_NEAR (meter (EQEngine::inputLeft), 0.01f, 1.0e-4f);
 }
 
+// A level meter closes 99 % of a rise within 10 ms and the phase meter within 50 ms; half the time closes
+// 90 %. The phase figure stays 0 while the summed output level is below 0.001.
+struct MeterCase
+{
+    const char* name;
+    float settled;     // both channels, in phase, for 0.1 s first
+    float left, right; // then this
+    double milliseconds;
+    EQEngine::Meter meter;
+    float expected;
+};
+
+void PrintTo (const MeterCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MeterTimes : public Metering, public ::testing::WithParamInterface<MeterCase>
+{
+};
+
+TEST_P (MeterTimes, AfterAStep)
+{
+    const auto& c = GetParam();
+    engine().setMasterActive (true);
+    feed (c.settled, c.settled, 0.1);
+    feed (c.left, c.right, c.milliseconds / 1000.0);
+    EXPECT_NEAR (meter (c.meter), c.expected, 2.0e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Meters, MeterTimes,
+    ::testing::Values (
+        MeterCase { "InputLevelAfter10ms", 0.0f, 1.0f, 1.0f, 10.0, EQEngine::inputLeft, 0.99f },
+        MeterCase { "InputLevelAfter5ms", 0.0f, 1.0f, 1.0f, 5.0, EQEngine::inputRight, 0.9f },
+        MeterCase { "OutputLevelAfter10ms", 0.0f, 1.0f, 1.0f, 10.0, EQEngine::outputLeft, 0.99f },
+        MeterCase { "OutputLevelAfter5ms", 0.0f, 1.0f, 1.0f, 5.0, EQEngine::outputRight, 0.9f },
+        MeterCase { "PhaseAfter50ms", 1.0f, 1.0f, -1.0f, 50.0, EQEngine::phase, 0.99f },
+        MeterCase { "PhaseAfter25ms", 1.0f, 1.0f, -1.0f, 25.0, EQEngine::phase, 0.9f },
+        MeterCase { "PhaseOfASummedOutputOf0_0009", 0.0f, 0.00045f, -0.00045f, 500.0, EQEngine::phase, 0.0f },
+        MeterCase { "PhaseOfASummedOutputOf0_0011", 0.0f, 0.00055f, -0.00055f, 500.0, EQEngine::phase,
+                    1.0f }),
+    [] (const ::testing::TestParamInfo<MeterCase>& row) { return std::string (row.param.name); });
+
 class AnalyzerFeed : public Metering
 {
 protected:

@@ -1,5 +1,7 @@
 #include "engine/PreampTable.h"
 #include "engine/ZorParameter.h"
+#include "support/MessageLoop.h"
+#include "support/OpenEditor.h"
 #include "support/SignalHelpers.h"
 
 #include <BinaryData.h>
@@ -46,14 +48,17 @@ double largestGainDb (const juce::AudioBuffer<float>& ir, int channel)
     return largest;
 }
 
+// The embedded responses in the order of their files.
+const char* const responseNames[] = { "IR_01_Neve1073_dc_wav",    "IR_02_API512_dc_wav",
+                                      "IR_03_DRAWMER1960_dc_wav", "IR_04_SS_MP573_dc_wav",
+                                      "IR_05_OSA_MP1_dc_wav",     "IR_06_UA1176_dc_wav",
+                                      "IR_07_7X500_dc_wav",       "IR_08_TLA50_dc_wav" };
+
 TEST (PreampResponses, AreShortGentleAndDistinct)
 {
-    const char* const names[] = { "IR_01_Neve1073_dc_wav", "IR_02_API512_dc_wav",  "IR_03_DRAWMER1960_dc_wav",
-                                  "IR_04_SS_MP573_dc_wav", "IR_05_OSA_MP1_dc_wav", "IR_06_UA1176_dc_wav",
-                                  "IR_07_7X500_dc_wav",    "IR_08_TLA50_dc_wav" };
     std::vector<juce::AudioBuffer<float>> responses;
 
-    for (const auto* name : names)
+    for (const auto* name : responseNames)
     {
         SCOPED_TRACE (name);
         int size = 0;
@@ -124,6 +129,25 @@ protected:
         return impulse;
     }
 
+    // Whether the processor comes to play the response, polled while it loads on the convolution's
+    // background thread.
+    ::testing::AssertionResult comesToPlay (const juce::AudioBuffer<float>& expected)
+    {
+        double difference = 0.0;
+        for (int attempt = 0; attempt < 300; ++attempt)
+        {
+            const auto heard = runImpulse();
+            difference = 0.0;
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < expected.getNumSamples(); ++i)
+                    difference += std::abs (heard.getSample (channel, i) - expected.getSample (channel, i));
+            if (difference < 1.0e-3)
+                return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return ::testing::AssertionFailure() << "the response heard is " << difference << " away";
+    }
+
     double sampleRate = 44100.0;
     ZorTaveloAudioProcessor processor;
 };
@@ -178,5 +202,25 @@ TEST_F (Preamp, HostBlocksLargerThanPreparedAreConvolvedWhole)
     processor.processBlock (buffer, midi);
     EXPECT_TRUE (test::allFinite (buffer));
     EXPECT_GT (buffer.getMagnitude (0, blockSize * 2, blockSize), 0.3f);
+}
+
+// Rows 1 to 6 chosen by the host: each plays the response of its file, and the editor's selector shows
+// the row by its short name.
+TEST_F (Preamp, RowsOneToSixPlayTheirResponsesUnderTheirShortNames)
+{
+    const char* const shortNames[] = { "N1073", "A512", "D1960", "MP573", "MP1", "1176" };
+    test::OpenEditor open (processor);
+    const auto& selector = *open.screen().knobPanel->preampSelector;
+
+    for (int row = 1; row <= 6; ++row)
+    {
+        SCOPED_TRACE ("row " + std::to_string (row));
+        processor.parameters[ParameterIndex::preampType]->setValue (static_cast<float> (row) / 8.0f);
+        EXPECT_EQ (processor.getEngine()->getSettings().preampType, row);
+        EXPECT_STREQ (preampIRs[static_cast<size_t> (row)].shortName, shortNames[row - 1]);
+        EXPECT_TRUE (comesToPlay (readImpulseResponse (responseNames[row - 1])));
+        EXPECT_TRUE (test::pumpUntil ([&] { return selector.getText() == shortNames[row - 1]; }))
+            << selector.getText();
+    }
 }
 } // namespace

@@ -450,3 +450,31 @@ TEST (EngineReplacement, OffTheMessageThreadTheOldEngineLivesUntilTheEditorIsReb
     EXPECT_FLOAT_EQ (processor.getEngine()->getSettings().bands[0].gain, 3.0f);
 }
 } // namespace
+
+namespace
+{
+// The output gain is silence at -100 dB and below; just above, a level that small is still heard.
+TEST_F (SignalChain, OutputGainAtOrBelowMinus100DecibelsIsSilence)
+{
+    engine().setMasterActive (true);
+    struct Case
+    {
+        float decibels;
+        bool silent;
+    };
+    for (const auto& c :
+         { Case { -100.0f, true }, Case { -150.0f, true }, Case { -1.0e30f, true }, Case { -99.0f, false } })
+    {
+        engine().setMasterGain (c.decibels);
+        if (c.silent)
+        {
+            const auto output = run();
+            EXPECT_EQ (output.getMagnitude (0, output.getNumSamples()), 0.0f) << c.decibels << " dB";
+        }
+        else
+        {
+            EXPECT_NEAR (gainAt (1000.0), c.decibels, 0.05) << c.decibels << " dB";
+        }
+    }
+}
+} // namespace
