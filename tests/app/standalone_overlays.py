@@ -44,8 +44,9 @@ def find_window(process):
 
 
 class App:
-    def __init__(self, executable, screenshots):
-        self.home = tempfile.mkdtemp(prefix="zt-app-")
+    def __init__(self, executable, screenshots, home=None):
+        """Starts the app with HOME at home, or at a new empty folder."""
+        self.home = home or tempfile.mkdtemp(prefix="zt-app-")
         self.process = subprocess.Popen([executable], env=dict(os.environ, HOME=self.home),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = find_window(self.process)
