@@ -3,31 +3,32 @@
 #include "engine/ParameterConversion.h"
 #include "engine/ParameterTable.h"
 #include "screens/MakerSite.h"
+#include "screens/ScreenSize.h"
+#include "screens/SettingsKeys.h"
 
 namespace
 {
-constexpr int screenWidth = 800;
-constexpr int screenHeight = 580;
-constexpr int fadeMs = 250;
 constexpr int openGLDelayMs = 500;
 
 // The settings that live in the engine or its analyzer, and so are lost when the engine is replaced.
-const std::initializer_list<const char*> engineSettingIds { "show_fft",  "fill_fft",  "rounded",
-                                                            "show_peak", "peak_time", "meters_time" };
+const std::initializer_list<const char*> engineSettingIds {
+    SettingsKeys::showAnalyzer, SettingsKeys::fillAnalyzer, SettingsKeys::roundedAnalyzer,
+    SettingsKeys::showPeaks,    SettingsKeys::peakHoldTime, SettingsKeys::meterDecayTime
+};
 } // namespace
 
 TaveloUI2::TaveloUI2 (EQEngine* e)
 {
-    setSize (screenWidth, screenHeight);
+    setSize (ScreenSize::width, ScreenSize::height);
 
     grid = std::make_unique<EQCurveGrid>();
-    grid->setSize (screenWidth, displayHeight);
-    grid->setImage (juce::Image (juce::Image::ARGB, screenWidth, displayHeight, true));
+    grid->setSize (ScreenSize::width, displayHeight);
+    grid->setImage (juce::Image (juce::Image::ARGB, ScreenSize::width, displayHeight, true));
     grid->renderGrid();
     addAndMakeVisible (*grid);
 
-    knobPanel = std::make_unique<EQKnobPanel> (screenWidth, panelHeight, e);
-    knobPanel->setBounds (0, displayHeight, screenWidth, panelHeight);
+    knobPanel = std::make_unique<EQKnobPanel> (ScreenSize::width, panelHeight, e);
+    knobPanel->setBounds (0, displayHeight, ScreenSize::width, panelHeight);
 
     curveEditor = std::make_unique<EQCurveEditor> (displayHeight, e);
     curveEditor->onBandMoved = [this] (int band, float frequency, float gainDb, bool activate)
@@ -50,12 +51,12 @@ TaveloUI2::TaveloUI2 (EQEngine* e)
     applyAllSettings();
 
     helpScreen = std::make_unique<ZorInlineHelp>();
-    helpScreen->setBounds (0, 0, screenWidth, screenHeight);
+    helpScreen->setBounds (0, 0, ScreenSize::width, ScreenSize::height);
     addChildComponent (*helpScreen);
     knobPanel->onHelp = [this] { showHelp(); };
 
     aboutScreen = std::make_unique<ZorAnimatedAboutScreen>();
-    aboutScreen->setBounds (0, 0, screenWidth, screenHeight);
+    aboutScreen->setBounds (0, 0, ScreenSize::width, ScreenSize::height);
     addChildComponent (*aboutScreen);
     knobPanel->onAbout = [this] { showAbout(); };
 }
@@ -96,8 +97,8 @@ void TaveloUI2::attachEngine (EQEngine* e)
 
 void TaveloUI2::getWindowSize (int& width, int& height)
 {
-    const auto size =
-        settingsPanel->getWindowSizeFor (settingsPanel->getStoredValue ("win_size").toString().getIntValue());
+    const auto& store = settingsPanel->store;
+    const auto size = store.getWindowSizeFor (store.getStoredInt (SettingsKeys::windowSize));
     width = size.getWidth();
     height = size.getHeight();
 }
@@ -160,7 +161,7 @@ void TaveloUI2::applySetting (juce::String id, int value)
     }
     else if (id == "peak_time")
     {
-        const int seconds = static_cast<int> (settingsPanel->getChoiceValue (id, value));
+        const int seconds = static_cast<int> (settingsPanel->store.getChoiceValue (id, value));
         const int frames = 25 * (seconds > 0 ? juce::jmin (seconds, 10) : 1);
         for (auto* meter :
              { knobPanel->inputMeterL.get(), knobPanel->inputMeterR.get(), knobPanel->outputMeterL.get(),
@@ -173,7 +174,7 @@ void TaveloUI2::applySetting (juce::String id, int value)
     {
         if (engine != nullptr)
             engine->setMeterReleaseTime (
-                static_cast<float> (static_cast<int> (settingsPanel->getChoiceValue (id, value))));
+                static_cast<float> (static_cast<int> (settingsPanel->store.getChoiceValue (id, value))));
     }
     else if (id == "band_info")
     {
@@ -187,7 +188,7 @@ void TaveloUI2::applySetting (juce::String id, int value)
     {
         if (auto* parent = getParentComponent())
         {
-            const auto size = settingsPanel->getWindowSizeFor (value);
+            const auto size = settingsPanel->store.getWindowSizeFor (value);
             parent->setSize (size.getWidth(), size.getHeight());
         }
     }
@@ -209,16 +210,17 @@ void TaveloUI2::applySetting (juce::String id, int value)
 
 void TaveloUI2::applyAllSettings()
 {
-    for (const auto& item : settingsPanel->settingsTree.getChildWithName ("Parameters"))
-        applySetting (item["ID"].toString(), item["Value"].toString().getIntValue());
+    for (const auto& setting : SettingsStore::all())
+        applySetting (setting.key, settingsPanel->store.getStoredInt (setting.key));
 }
 
 void TaveloUI2::applySettings (std::initializer_list<const char*> ids)
 {
-    for (const auto& item : settingsPanel->settingsTree.getChildWithName ("Parameters"))
+    // In the store's order, whatever the order of ids.
+    for (const auto& setting : SettingsStore::all())
         for (const auto* id : ids)
-            if (item["ID"].toString() == id)
-                applySetting (id, item["Value"].toString().getIntValue());
+            if (juce::String (setting.key) == id)
+                applySetting (id, settingsPanel->store.getStoredInt (id));
 }
 
 void TaveloUI2::requestOpenGL (bool on)
@@ -239,7 +241,7 @@ void TaveloUI2::requestOpenGL (bool on)
                         [this]
                         {
                             if (! isShowing() || openGLContext.isAttached() ||
-                                settingsPanel->getStoredValue ("use_opengl").toString().getIntValue() <= 0)
+                                settingsPanel->store.getStoredInt (SettingsKeys::useOpenGL) <= 0)
                                 return;
 
                             if (auto* top = getTopLevelComponent())
@@ -250,10 +252,7 @@ void TaveloUI2::requestOpenGL (bool on)
 //==============================================================================
 void TaveloUI2::showHelp()
 {
-    helpScreen->history.clear();
-    helpScreen->loadPage ("help_0.htm", false);
-    helpScreen->toFront (true);
-    juce::Desktop::getInstance().getAnimator().fadeIn (helpScreen.get(), fadeMs);
+    helpScreen->open();
 }
 
 void TaveloUI2::showAbout()

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-// The editor's one screen, laid out once at 800 x 580 and scaled as a whole by the editor: the EQ
+// The editor's one screen, laid out once at ScreenSize and scaled as a whole by the editor: the EQ
 // display (grid, the engine's analyzer, curve) above the knob panel, the title strip, and the hidden
 // settings, help and about overlays. It binds its children to the processor's current engine and is
 // the switchboard between them.
