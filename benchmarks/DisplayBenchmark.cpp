@@ -2,6 +2,7 @@
 // curve stacked in one 800 x 300 component and painted into an image, as the 40 ms display timer
 // has it done: a new analyzer frame, then a repaint of the whole area. Scale 1.5 is the largest
 // window size.
+#include "display/Analyzer.h"
 #include "display/EQCurveEditor.h"
 #include "display/EQCurveGrid.h"
 #include "engine/EQEngine.h"
@@ -27,7 +28,7 @@ struct DisplayArea
         grid.renderGrid();
         parent.addAndMakeVisible (grid);
 
-        auto& analyzer = *engine.analyzer;
+        analyzer.setFeed (&engine.getAnalyzerFeed());
         analyzer.fillColour = juce::Colour (0x807aa5c9);
         analyzer.lineColour = juce::Colour (0xffd3d3d3);
         analyzer.setBounds (0, 0, 800, 300);
@@ -70,7 +71,7 @@ struct DisplayArea
     {
         juce::Random random (7);
         float state[3] = {};
-        juce::AudioBuffer<float> buffer (2, Analyzer::fftSize);
+        juce::AudioBuffer<float> buffer (2, AnalyzerFeed::fftSize);
         for (auto& block : noise)
         {
             for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -83,7 +84,7 @@ struct DisplayArea
                 buffer.setSample (0, i, pink);
                 buffer.setSample (1, i, pink);
             }
-            engine.analyzerOn = false;
+            engine.setAnalyzerOn (false);
             engine.processBlock (buffer);
             block.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
             for (auto& sample : block)
@@ -95,14 +96,14 @@ struct DisplayArea
     void pushNextBlock()
     {
         for (const float sample : noise[static_cast<size_t> (nextBlock)])
-            engine.analyzer->pushSample (sample);
+            engine.getAnalyzerFeed().pushSample (sample);
         nextBlock = (nextBlock + 1) % numNoiseBlocks;
     }
 
     // The display timer's part: a new analyzer frame and a repaint of the whole area.
     void nextFrame()
     {
-        engine.analyzer->computeFrame();
+        engine.getAnalyzerFeed().computeFrame();
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (scale));
         parent.paintEntireComponent (g, true);
@@ -122,6 +123,7 @@ struct DisplayArea
 
     juce::Component parent;
     EQCurveGrid grid;
+    Analyzer analyzer;
     EQCurveEditor curveEditor { 300, &engine };
     float scale = 1.0f;
     // An opaque window's back buffer on Linux is an RGB image, as here.
@@ -137,7 +139,7 @@ void DisplayFrame (benchmark::State& state)
     area.setScale (static_cast<float> (state.range (0)) / 10.0f);
     const bool dragging = state.range (1) != 0;
     const bool fullStyle = state.range (2) != 0;
-    auto& analyzer = *area.engine.analyzer;
+    auto& analyzer = area.analyzer;
     analyzer.filled = fullStyle;
     analyzer.rounded = fullStyle;
     analyzer.showPeak = fullStyle;

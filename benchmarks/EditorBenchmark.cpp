@@ -86,9 +86,9 @@ struct PlayingEditor
         panel.outputReadoutR.setText (vuMeter::levelText (outR), juce::dontSendNotification);
         panel.phaseReadout.setText (vuMeter::phaseText (phase), juce::dontSendNotification);
 
-        auto& analyzer = *panel.engine->analyzer;
-        if (analyzer.blockReady.load (std::memory_order_acquire))
-            analyzer.computeFrame();
+        auto& feed = panel.engine->getAnalyzerFeed();
+        if (feed.blockReady.load (std::memory_order_acquire))
+            feed.computeFrame();
 
         juce::RectangleList<int> dirty;
         const juce::Component* marked[] = { panel.inputMeterL.get(),

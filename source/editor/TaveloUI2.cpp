@@ -10,11 +10,9 @@ namespace
 {
 constexpr int openGLDelayMs = 500;
 
-// The settings that live in the engine or its analyzer, and so are lost when the engine is replaced.
-const std::initializer_list<const char*> engineSettingIds {
-    SettingsKeys::showAnalyzer, SettingsKeys::fillAnalyzer, SettingsKeys::roundedAnalyzer,
-    SettingsKeys::showPeaks,    SettingsKeys::peakHoldTime, SettingsKeys::meterDecayTime
-};
+// The settings that live in the engine, and so are lost when the engine is replaced.
+const std::initializer_list<const char*> engineSettingIds { SettingsKeys::showAnalyzer,
+                                                            SettingsKeys::meterDecayTime };
 } // namespace
 
 TaveloUI2::TaveloUI2 (EQEngine* e)
@@ -29,6 +27,12 @@ TaveloUI2::TaveloUI2 (EQEngine* e)
 
     knobPanel = std::make_unique<EQKnobPanel> (ScreenSize::width, panelHeight, e);
     knobPanel->setBounds (0, displayHeight, ScreenSize::width, panelHeight);
+
+    analyzer = std::make_unique<Analyzer>();
+    analyzer->fillColour =
+        juce::Colours::steelblue.brighter (0.4f).withAlpha (static_cast<juce::uint8> (128));
+    analyzer->lineColour = juce::Colour (0xffd3d3d3);
+    analyzer->setBounds (0, 0, ScreenSize::width, displayHeight);
 
     curveEditor = std::make_unique<EQCurveEditor> (displayHeight, e);
     curveEditor->onBandMoved = [this] (int band, float frequency, float gainDb, bool activate)
@@ -47,6 +51,7 @@ TaveloUI2::TaveloUI2 (EQEngine* e)
     settingsPanel->onSettingChanged = [this] (juce::String id, int value) { applySetting (id, value); };
     addChildComponent (*settingsPanel);
     knobPanel->onSettings = [this] { openPanel(); };
+    knobPanel->onFreezeChanged = [this] (bool frozen) { analyzer->frozen = frozen; };
 
     applyAllSettings();
 
@@ -72,18 +77,16 @@ void TaveloUI2::attachEngine (EQEngine* e)
     engine = e;
     curveEditor->setEngine (e);
     knobPanel->setEngine (e);
+    analyzer->setFeed (e != nullptr ? &e->getAnalyzerFeed() : nullptr);
 
     if (e == nullptr)
         return;
 
-    auto& analyzer = *e->analyzer;
-    analyzer.fillColour = juce::Colours::steelblue.brighter (0.4f).withAlpha (static_cast<juce::uint8> (128));
-    analyzer.lineColour = juce::Colour (0xffd3d3d3);
-    analyzer.setBounds (0, 0, getWidth(), displayHeight);
-
+    // The analyzer comes back on top of whatever is there, then the knob panel and the curve editor.
+    removeChildComponent (analyzer.get());
     removeChildComponent (knobPanel.get());
     removeChildComponent (curveEditor.get());
-    addAndMakeVisible (analyzer);
+    addAndMakeVisible (*analyzer);
     addAndMakeVisible (*knobPanel);
     addAndMakeVisible (*curveEditor);
 
@@ -129,26 +132,19 @@ void TaveloUI2::handleBandMoved (int band, float frequency, float gainDb, bool a
 void TaveloUI2::applySetting (juce::String id, int value)
 {
     const bool on = value > 0;
-    auto* analyzer = engine != nullptr ? engine->analyzer.get() : nullptr;
 
     if (id == "show_fft")
     {
         if (engine != nullptr)
-        {
-            engine->analyzerOn = on;
-            if (! on)
-                analyzer->clear();
-        }
+            engine->setAnalyzerOn (on);
     }
     else if (id == "fill_fft")
     {
-        if (analyzer != nullptr)
-            analyzer->filled = on;
+        analyzer->filled = on;
     }
     else if (id == "rounded")
     {
-        if (analyzer != nullptr)
-            analyzer->rounded = on;
+        analyzer->rounded = on;
     }
     else if (id == "show_peak")
     {
@@ -156,8 +152,7 @@ void TaveloUI2::applySetting (juce::String id, int value)
              { knobPanel->inputMeterL.get(), knobPanel->inputMeterR.get(), knobPanel->outputMeterL.get(),
                knobPanel->outputMeterR.get(), knobPanel->phaseMeter.get() })
             meter->showPeak = on;
-        if (analyzer != nullptr)
-            analyzer->showPeak = on;
+        analyzer->showPeak = on;
     }
     else if (id == "peak_time")
     {
@@ -167,8 +162,7 @@ void TaveloUI2::applySetting (juce::String id, int value)
              { knobPanel->inputMeterL.get(), knobPanel->inputMeterR.get(), knobPanel->outputMeterL.get(),
                knobPanel->outputMeterR.get(), knobPanel->phaseMeter.get() })
             meter->holdFrames = frames;
-        if (analyzer != nullptr)
-            analyzer->holdFrames = frames;
+        analyzer->holdFrames = frames;
     }
     else if (id == "meters_time")
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EQKnobPanel.h"
+#include "display/Analyzer.h"
 #include "display/EQCurveEditor.h"
 #include "display/EQCurveGrid.h"
 #include "engine/EQEngine.h"
@@ -15,9 +16,9 @@
 #include <memory>
 
 // The editor's one screen, laid out once at ScreenSize and scaled as a whole by the editor: the EQ
-// display (grid, the engine's analyzer, curve) above the knob panel, the title strip, and the hidden
-// settings, help and about overlays. It binds its children to the processor's current engine and is
-// the switchboard between them.
+// display (grid, analyzer of the engine's feed, curve) above the knob panel, the title strip, and the
+// hidden settings, help and about overlays. It binds its children to the processor's current engine and
+// is the switchboard between them.
 class TaveloUI2 : public juce::Component
 {
 public:
@@ -27,7 +28,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Binds the screen, the curve editor and the knob panel to e and shows e's analyzer.
+    // Binds the screen, the curve editor, the knob panel and the analyzer to e.
     void attachEngine (EQEngine* e);
 
     // The editor size for the stored window-size choice.
@@ -44,6 +45,7 @@ public:
     std::function<void()> onCheckUpdates;
     EQEngine* engine = nullptr;
     std::unique_ptr<EQCurveGrid> grid;
+    std::unique_ptr<Analyzer> analyzer;
     std::unique_ptr<EQCurveEditor> curveEditor;
     std::unique_ptr<EQKnobPanel> knobPanel;
     std::unique_ptr<ZorSettings> settingsPanel;

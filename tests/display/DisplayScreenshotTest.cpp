@@ -8,12 +8,13 @@
 
 namespace
 {
-// The upper display area as the main screen stacks it: grid, the engine's analyzer, curve editor.
+// The upper display area as the main screen stacks it: grid, analyzer of the engine's feed, curve editor.
 class DisplayArea : public juce::Component
 {
 public:
     explicit DisplayArea (EQEngine& engine)
-        : curveEditor (300, &engine)
+        : analyzer (&engine.getAnalyzerFeed())
+        , curveEditor (300, &engine)
     {
         setSize (800, 300);
 
@@ -22,7 +23,6 @@ public:
         grid.renderGrid();
         addAndMakeVisible (grid);
 
-        auto& analyzer = *engine.analyzer;
         analyzer.fillColour = juce::Colour (0x807aa5c9);
         analyzer.lineColour = juce::Colour (0xffd3d3d3);
         analyzer.setBounds (0, 0, 800, 300);
@@ -32,6 +32,7 @@ public:
     }
 
     EQCurveGrid grid;
+    Analyzer analyzer;
     EQCurveEditor curveEditor;
 };
 
@@ -68,7 +69,7 @@ void shapeAndFeed (EQEngine& engine)
             block.setSample (1, i, pink);
         }
         engine.processBlock (block);
-        engine.analyzer->computeFrame();
+        engine.getAnalyzerFeed().computeFrame();
     }
 }
 
@@ -78,8 +79,7 @@ TEST (DisplayScreenshot, GridAnalyzerAndCurveAtTwoScales)
     shapeAndFeed (engine);
 
     DisplayArea area (engine);
-    auto& analyzer = *engine.analyzer;
-    analyzer.showPeak = true;
+    area.analyzer.showPeak = true;
 
     // Hovering band 3's dot (3500 Hz, +8 dB): ring, bubble and guide lines.
     test::render (area);
@@ -96,9 +96,9 @@ TEST (DisplayScreenshot, GridAnalyzerAndCurveAtTwoScales)
     }
 
     // The settings' defaults: outline only, sharp corners, no peak, no guides.
-    analyzer.filled = false;
-    analyzer.rounded = false;
-    analyzer.showPeak = false;
+    area.analyzer.filled = false;
+    area.analyzer.rounded = false;
+    area.analyzer.showPeak = false;
     area.curveEditor.showGuides = false;
     area.curveEditor.mouseMove (test::mouseEvent (area.curveEditor, { 10, 290 }));
     EXPECT_TRUE (test::savePng (test::render (area), "display-area-plain"));

@@ -276,7 +276,7 @@ TEST (SettingsStore, StoredSettingsAreAppliedAtStart)
     ZorTaveloAudioProcessor processor;
     OpenEditor open (processor);
     auto& screen = open.screen();
-    auto& analyzer = *processor.getEngine()->analyzer;
+    auto& analyzer = *screen.analyzer;
 
     EXPECT_TRUE (analyzer.filled);
     EXPECT_FALSE (analyzer.rounded);
@@ -284,7 +284,7 @@ TEST (SettingsStore, StoredSettingsAreAppliedAtStart)
     EXPECT_EQ (analyzer.holdFrames, 75);
     EXPECT_TRUE (screen.knobPanel->phaseMeter->showPeak);
     EXPECT_EQ (screen.knobPanel->inputMeterL->holdFrames, 75);
-    EXPECT_EQ (processor.getEngine()->followers[EQEngine::inputLeft].release.load(), 0.0f);
+    EXPECT_EQ (processor.getEngine()->getMeters().getFollower (MeterBank::inputLeft).release.load(), 0.0f);
     EXPECT_FALSE (screen.curveEditor->showBandInfo);
     EXPECT_FALSE (screen.curveEditor->showGuides);
 
@@ -310,7 +310,8 @@ TEST (SettingsStore, SettingsAndAnalyzerSwitchesReachAReplacementEngine)
 
     ZorTaveloAudioProcessor processor;
     OpenEditor open (processor);
-    auto& panel = *open.screen().knobPanel;
+    auto& screen = open.screen();
+    auto& panel = *screen.knobPanel;
     panel.freezeButton->mouseUp (test::mouseEvent (*panel.freezeButton, { 5, 5 }));
     panel.fftButton->mouseUp (test::mouseEvent (*panel.fftButton, { 5, 5 }));
 
@@ -319,14 +320,15 @@ TEST (SettingsStore, SettingsAndAnalyzerSwitchesReachAReplacementEngine)
     auto& engine = *processor.getEngine();
     ASSERT_NE (&engine, first);
 
-    EXPECT_FALSE (engine.analyzerOn.load());
-    EXPECT_FALSE (engine.analyzer->filled);
-    EXPECT_FALSE (engine.analyzer->rounded);
-    EXPECT_TRUE (engine.analyzer->showPeak);
-    EXPECT_EQ (engine.analyzer->holdFrames, 75);
-    EXPECT_EQ (engine.followers[EQEngine::inputLeft].release.load(), 0.0f);
-    EXPECT_TRUE (engine.analyzer->frozen);
-    EXPECT_TRUE (engine.analyzerPre.load());
+    ASSERT_EQ (screen.analyzer->getFeed(), &engine.getAnalyzerFeed());
+    EXPECT_FALSE (engine.isAnalyzerOn());
+    EXPECT_FALSE (screen.analyzer->filled);
+    EXPECT_FALSE (screen.analyzer->rounded);
+    EXPECT_TRUE (screen.analyzer->showPeak);
+    EXPECT_EQ (screen.analyzer->holdFrames, 75);
+    EXPECT_EQ (engine.getMeters().getFollower (MeterBank::inputLeft).release.load(), 0.0f);
+    EXPECT_TRUE (screen.analyzer->frozen);
+    EXPECT_TRUE (engine.isAnalyzerPre());
 }
 
 TEST (SettingsPanel, ChangesSaveAndApplyAtOnceButtonsStoreNothing)
@@ -361,14 +363,14 @@ TEST (SettingsPanel, ChangesSaveAndApplyAtOnceButtonsStoreNothing)
     EXPECT_EQ (storedParameters (home.settingsFile()).getChild (3)["Value"].toString(), "1");
 
     // The analyzer comes back empty after being switched off and on.
-    auto& analyzer = *processor.getEngine()->analyzer;
-    std::fill (std::begin (analyzer.scope), std::end (analyzer.scope), 0.5f);
+    auto& feed = processor.getEngine()->getAnalyzerFeed();
+    std::fill (std::begin (feed.scope), std::end (feed.scope), 0.5f);
     dynamic_cast<juce::BooleanPropertyComponent*> (settings.components[0])->setState (false);
-    EXPECT_FALSE (processor.getEngine()->analyzerOn);
-    analyzer.computeFrame();
-    EXPECT_EQ (analyzer.scope[10], 0.0f);
+    EXPECT_FALSE (processor.getEngine()->isAnalyzerOn());
+    feed.computeFrame();
+    EXPECT_EQ (feed.scope[10], 0.0f);
     dynamic_cast<juce::BooleanPropertyComponent*> (settings.components[0])->setState (true);
-    EXPECT_TRUE (processor.getEngine()->analyzerOn);
+    EXPECT_TRUE (processor.getEngine()->isAnalyzerOn());
 
     const auto before = home.settingsFile().loadFileAsString();
     juce::StringArray clicked;
