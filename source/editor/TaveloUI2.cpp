@@ -6,6 +6,8 @@
 #include "screens/ScreenSize.h"
 #include "screens/SettingsKeys.h"
 
+#include <array>
+
 namespace
 {
 constexpr int openGLDelayMs = 500;
@@ -13,6 +15,13 @@ constexpr int openGLDelayMs = 500;
 // The settings that live in the engine, and so are lost when the engine is replaced.
 const std::initializer_list<const char*> engineSettingIds { SettingsKeys::showAnalyzer,
                                                             SettingsKeys::meterDecayTime };
+
+// The knob panel's five meters, whose peaks follow the display settings.
+std::array<vuMeter*, 5> metersOf (EQKnobPanel& panel)
+{
+    return { panel.inputMeterL.get(), panel.inputMeterR.get(), panel.outputMeterL.get(),
+             panel.outputMeterR.get(), panel.phaseMeter.get() };
+}
 } // namespace
 
 TaveloUI2::TaveloUI2 (EQEngine* e)
@@ -129,76 +138,85 @@ void TaveloUI2::handleBandMoved (int band, float frequency, float gainDb, bool a
 }
 
 //==============================================================================
+const std::vector<TaveloUI2::SettingHandler>& TaveloUI2::settingHandlers()
+{
+    namespace Keys = SettingsKeys;
+
+    // Buttons report a click with a negative value; their stored value (0) does nothing.
+    static const std::vector<SettingHandler> handlers {
+        { Keys::showAnalyzer,
+          [] (TaveloUI2& s, int value)
+          {
+              if (s.engine != nullptr)
+                  s.engine->setAnalyzerOn (value > 0);
+          } },
+        { Keys::fillAnalyzer, [] (TaveloUI2& s, int value) { s.analyzer->filled = value > 0; } },
+        { Keys::roundedAnalyzer, [] (TaveloUI2& s, int value) { s.analyzer->rounded = value > 0; } },
+        { Keys::showPeaks, [] (TaveloUI2& s, int value) { s.showPeaks (value > 0); } },
+        { Keys::peakHoldTime, [] (TaveloUI2& s, int value) { s.holdPeaks (value); } },
+        { Keys::meterDecayTime,
+          [] (TaveloUI2& s, int value)
+          {
+              if (s.engine != nullptr)
+                  s.engine->setMeterReleaseTime (static_cast<float> (static_cast<int> (
+                      s.settingsPanel->store.getChoiceValue (Keys::meterDecayTime, value))));
+          } },
+        { Keys::bandInfo, [] (TaveloUI2& s, int value) { s.curveEditor->showBandInfo = value > 0; } },
+        { Keys::guideLines, [] (TaveloUI2& s, int value) { s.curveEditor->showGuides = value > 0; } },
+        { Keys::windowSize, [] (TaveloUI2& s, int value) { s.resizeWindow (value); } },
+        { Keys::useOpenGL, [] (TaveloUI2& s, int value) { s.requestOpenGL (value > 0); } },
+        { Keys::checkUpdates,
+          [] (TaveloUI2& s, int value)
+          {
+              if (value < 0 && s.onCheckUpdates)
+                  s.onCheckUpdates();
+          } },
+        { Keys::supportSite,
+          [] (TaveloUI2&, int value)
+          {
+              if (value < 0)
+                  juce::URL (MakerSite::supportAddress()).launchInDefaultBrowser();
+          } },
+    };
+    return handlers;
+}
+
 void TaveloUI2::applySetting (juce::String id, int value)
 {
-    const bool on = value > 0;
-
-    if (id == "show_fft")
+    for (const auto& handler : settingHandlers())
     {
-        if (engine != nullptr)
-            engine->setAnalyzerOn (on);
-    }
-    else if (id == "fill_fft")
-    {
-        analyzer->filled = on;
-    }
-    else if (id == "rounded")
-    {
-        analyzer->rounded = on;
-    }
-    else if (id == "show_peak")
-    {
-        for (auto* meter :
-             { knobPanel->inputMeterL.get(), knobPanel->inputMeterR.get(), knobPanel->outputMeterL.get(),
-               knobPanel->outputMeterR.get(), knobPanel->phaseMeter.get() })
-            meter->showPeak = on;
-        analyzer->showPeak = on;
-    }
-    else if (id == "peak_time")
-    {
-        const int seconds = static_cast<int> (settingsPanel->store.getChoiceValue (id, value));
-        const int frames = 25 * (seconds > 0 ? juce::jmin (seconds, 10) : 1);
-        for (auto* meter :
-             { knobPanel->inputMeterL.get(), knobPanel->inputMeterR.get(), knobPanel->outputMeterL.get(),
-               knobPanel->outputMeterR.get(), knobPanel->phaseMeter.get() })
-            meter->holdFrames = frames;
-        analyzer->holdFrames = frames;
-    }
-    else if (id == "meters_time")
-    {
-        if (engine != nullptr)
-            engine->setMeterReleaseTime (
-                static_cast<float> (static_cast<int> (settingsPanel->store.getChoiceValue (id, value))));
-    }
-    else if (id == "band_info")
-    {
-        curveEditor->showBandInfo = on;
-    }
-    else if (id == "show_guides")
-    {
-        curveEditor->showGuides = on;
-    }
-    else if (id == "win_size")
-    {
-        if (auto* parent = getParentComponent())
+        if (id == handler.key)
         {
-            const auto size = settingsPanel->store.getWindowSizeFor (value);
-            parent->setSize (size.getWidth(), size.getHeight());
+            handler.apply (*this, value);
+            return;
         }
     }
-    else if (id == "use_opengl")
+}
+
+void TaveloUI2::showPeaks (bool on)
+{
+    for (auto* meter : metersOf (*knobPanel))
+        meter->showPeak = on;
+    analyzer->showPeak = on;
+}
+
+void TaveloUI2::holdPeaks (int choice)
+{
+    // A choice with no value (a hand-edited index) holds for one second, a long one for ten at most.
+    const int seconds =
+        static_cast<int> (settingsPanel->store.getChoiceValue (SettingsKeys::peakHoldTime, choice));
+    const int frames = 25 * (seconds > 0 ? juce::jmin (seconds, 10) : 1);
+    for (auto* meter : metersOf (*knobPanel))
+        meter->holdFrames = frames;
+    analyzer->holdFrames = frames;
+}
+
+void TaveloUI2::resizeWindow (int choice)
+{
+    if (auto* parent = getParentComponent())
     {
-        requestOpenGL (on);
-    }
-    else if (id == "btn_chkupd")
-    {
-        if (value < 0 && onCheckUpdates)
-            onCheckUpdates();
-    }
-    else if (id == "btn_support")
-    {
-        if (value < 0)
-            juce::URL (MakerSite::supportAddress()).launchInDefaultBrowser();
+        const auto size = settingsPanel->store.getWindowSizeFor (choice);
+        parent->setSize (size.getWidth(), size.getHeight());
     }
 }
 
