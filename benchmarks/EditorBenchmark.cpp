@@ -31,7 +31,7 @@ struct PlayingEditor
         editor.reset (dynamic_cast<ZorTaveloAudioProcessorEditor*> (processor.createEditor()));
         // The EQ on, so that the output and phase meters move too.
         editor->mainScreen->engine->setMasterActive (true);
-        const auto size = editor->mainScreen->settingsPanel->getWindowSizeFor (windowSizeChoice);
+        const auto size = editor->mainScreen->settingsPanel->store.getWindowSizeFor (windowSizeChoice);
         editor->setSize (size.getWidth(), size.getHeight());
         target = juce::Image (juce::Image::RGB, size.getWidth(), size.getHeight(), true);
         {

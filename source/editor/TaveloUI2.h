@@ -14,11 +14,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-// The editor's one screen, laid out once at 800 x 580 and scaled as a whole by the editor: the EQ
-// display (grid, analyzer of the engine's feed, curve) above the knob panel, the title strip, and the hidden
-// settings, help and about overlays. It binds its children to the processor's current engine and is
-// the switchboard between them.
+// The editor's one screen, laid out once at ScreenSize and scaled as a whole by the editor: the EQ
+// display (grid, analyzer of the engine's feed, curve) above the knob panel, the title strip, and the
+// hidden settings, help and about overlays. It binds its children to the processor's current engine and
+// is the switchboard between them.
 class TaveloUI2 : public juce::Component
 {
 public:
@@ -57,7 +58,18 @@ public:
     juce::OpenGLContext openGLContext;
 
 private:
+    // What applying a setting does, found by the setting's key.
+    struct SettingHandler
+    {
+        const char* key;
+        void (*apply) (TaveloUI2& screen, int value);
+    };
+    static const std::vector<SettingHandler>& settingHandlers();
+
     void handleBandMoved (int band, float frequency, float gainDb, bool activate);
+    void showPeaks (bool on);
+    void holdPeaks (int choice);
+    void resizeWindow (int choice);
     void requestOpenGL (bool on);
 
     OneShotTimer openGLAttach;

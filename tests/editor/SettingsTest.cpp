@@ -1,4 +1,5 @@
 #include "editor/ZorTaveloAudioProcessorEditor.h"
+#include "screens/SettingsKeys.h"
 #include "support/ComponentRendering.h"
 #include "support/FuzzCorpus.h"
 #include "support/MouseEvents.h"
@@ -13,9 +14,12 @@
 
 namespace
 {
-const char* const settingIds[] = { "show_fft",  "fill_fft",    "rounded",    "show_peak",
-                                   "peak_time", "meters_time", "band_info",  "show_guides",
-                                   "win_size",  "use_opengl",  "btn_chkupd", "btn_support" };
+using namespace SettingsKeys;
+
+// Every key, in the file's order.
+const char* const settingIds[] = { showAnalyzer, fillAnalyzer,   roundedAnalyzer, showPeaks,
+                                   peakHoldTime, meterDecayTime, bandInfo,        guideLines,
+                                   windowSize,   useOpenGL,      checkUpdates,    supportSite };
 
 juce::ValueTree storedParameters (const juce::File& file)
 {
@@ -29,7 +33,7 @@ void writeSettings (const test::ScopedHome& home, const std::function<void (juce
 {
     juce::ValueTree tree;
     {
-        ZorSettings fresh;
+        SettingsStore fresh;
         tree = fresh.settingsTree.createCopy();
     }
     auto parameters = tree.getChildWithName ("Parameters");
@@ -44,7 +48,7 @@ TEST (SettingsStore, FirstRunWritesTheDefaults)
     test::ScopedHome home;
     ASSERT_FALSE (home.settingsFolder().exists());
     {
-        ZorSettings settings;
+        SettingsStore settings;
         ASSERT_TRUE (home.settingsFile().existsAsFile());
     }
 
@@ -80,11 +84,11 @@ TEST (SettingsStore, ValuesAreTakenOverByPositionAndId)
                        parameters.moveChild (0, 1, nullptr);
                    });
 
-    ZorSettings settings;
-    EXPECT_EQ (settings.getStoredValue ("show_peak").toString(), "1");
-    EXPECT_EQ (settings.getStoredValue ("meters_time").toString(), "0");
-    EXPECT_EQ (settings.getStoredValue ("show_fft").toString(), "1"); // its moved item was not taken
-    EXPECT_EQ (settings.getStoredValue ("fill_fft").toString(), "0");
+    SettingsStore settings;
+    EXPECT_EQ (settings.getStoredValue (showPeaks).toString(), "1");
+    EXPECT_EQ (settings.getStoredValue (meterDecayTime).toString(), "0");
+    EXPECT_EQ (settings.getStoredValue (showAnalyzer).toString(), "1"); // its moved item was not taken
+    EXPECT_EQ (settings.getStoredValue (fillAnalyzer).toString(), "0");
 }
 
 TEST (SettingsStore, AFileThatDoesNotParseIsReplacedByTheDefaults)
@@ -93,13 +97,13 @@ TEST (SettingsStore, AFileThatDoesNotParseIsReplacedByTheDefaults)
     home.settingsFolder().createDirectory();
     home.settingsFile().replaceWithText ("<Settings><Parameters><Item ID=\"show_fft\" Value=");
 
-    ZorSettings settings;
-    EXPECT_EQ (settings.getStoredValue ("show_fft").toString().getIntValue(), 1);
+    SettingsStore settings;
+    EXPECT_EQ (settings.getStoredValue (showAnalyzer).toString().getIntValue(), 1);
     EXPECT_EQ (storedParameters (home.settingsFile()).getNumChildren(), 12);
 }
 
 // The values of every row, in order.
-std::vector<int> storedValues (const ZorSettings& settings)
+std::vector<int> storedValues (const SettingsStore& settings)
 {
     std::vector<int> values;
     for (const auto* id : settingIds)
@@ -162,7 +166,7 @@ TEST (SettingsStore, DamagedFilesReadAsMissing)
         OpenEditor open (processor);
         EXPECT_EQ (open.editor->getWidth(), 800);
         EXPECT_EQ (open.editor->getHeight(), 580);
-        EXPECT_EQ (storedValues (*open.screen().settingsPanel), defaults);
+        EXPECT_EQ (storedValues (open.screen().settingsPanel->store), defaults);
         EXPECT_EQ (storedParameters (home.settingsFile()).getNumChildren(), 12);
     }
 }
@@ -172,18 +176,18 @@ TEST (SettingsStore, DamagedFilesReadAsMissing)
 TEST (SettingsStore, StoredValuesAreReadAsIntegers)
 {
     const std::pair<const char*, const char*> stored[] = {
-        { "show_fft", " 1 " },
-        { "fill_fft", "1.9" },
-        { "rounded", "1e5" },
-        { "show_peak", "99999999999999999999" },
-        { "peak_time", "-99999999999" },
-        { "meters_time", "nan" },
-        { "band_info", "0x1" },
-        { "show_guides", "" },
-        { "win_size", "1e99999999999" },
-        { "use_opengl", "+0" },
-        { "btn_chkupd", "-1" },
-        { "btn_support", "-1" },
+        { showAnalyzer, " 1 " },
+        { fillAnalyzer, "1.9" },
+        { roundedAnalyzer, "1e5" },
+        { showPeaks, "99999999999999999999" },
+        { peakHoldTime, "-99999999999" },
+        { meterDecayTime, "nan" },
+        { bandInfo, "0x1" },
+        { guideLines, "" },
+        { windowSize, "1e99999999999" },
+        { useOpenGL, "+0" },
+        { checkUpdates, "-1" },
+        { supportSite, "-1" },
     };
     const std::vector<int> expected = { 1, 1, 1, INT_MAX, INT_MIN, 0, 0, 0, 1, 0, 0, 0 };
 
@@ -198,7 +202,7 @@ TEST (SettingsStore, StoredValuesAreReadAsIntegers)
     ZorTaveloAudioProcessor processor;
     {
         OpenEditor open (processor);
-        EXPECT_EQ (storedValues (*open.screen().settingsPanel), expected);
+        EXPECT_EQ (storedValues (open.screen().settingsPanel->store), expected);
         EXPECT_EQ (open.editor->getWidth(), 720);
         EXPECT_EQ (open.screen().knobPanel->inputMeterL->holdFrames, 25);
     }
@@ -208,7 +212,7 @@ TEST (SettingsStore, StoredValuesAreReadAsIntegers)
     juce::MemoryBlock file ("\xef\xbb\xbf", 3);
     file.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
     ASSERT_TRUE (home.settingsFile().replaceWithData (file.getData(), file.getSize()));
-    ZorSettings settings;
+    SettingsStore settings;
     EXPECT_EQ (storedValues (settings), expected);
 }
 
@@ -229,7 +233,7 @@ TEST (SettingsStore, FuzzerCorpusLoadsAndApplies)
     {
         SCOPED_TRACE (file.getFileName());
         ASSERT_TRUE (file.copyFileTo (home.settingsFile()));
-        screen.settingsPanel->loadSettings();
+        screen.settingsPanel->store.load();
         screen.applyAllSettings();
         EXPECT_EQ (widths.count (open.editor->getWidth()), 1u) << open.editor->getWidth();
     }
@@ -284,7 +288,7 @@ TEST (SettingsStore, StoredSettingsAreAppliedAtStart)
     EXPECT_FALSE (screen.curveEditor->showBandInfo);
     EXPECT_FALSE (screen.curveEditor->showGuides);
 
-    screen.applySetting ("peak_time", 9); // a hand-edited index with no choice: one second
+    screen.applySetting (peakHoldTime, 9); // a hand-edited index with no choice: one second
     EXPECT_EQ (analyzer.holdFrames, 25);
 }
 
@@ -383,7 +387,7 @@ TEST (SettingsPanel, ChangesSaveAndApplyAtOnceButtonsStoreNothing)
                    row == 10 ? "Click to check for updates" : "Click to open in default browser");
         button->buttonClicked();
     }
-    EXPECT_EQ (clicked, juce::StringArray ({ "btn_chkupd", "btn_support" }));
+    EXPECT_EQ (clicked, juce::StringArray ({ checkUpdates, supportSite }));
     EXPECT_EQ (home.settingsFile().loadFileAsString(), before);
 }
 
@@ -435,7 +439,7 @@ TEST (SettingsPanel, ClosesOnEscapeAndOnClicksOutsideThePanel)
         openIt();
         settings.mouseUp (test::mouseEvent (settings.cover, { click.x, click.y }));
         EXPECT_EQ (click.closes ? isClosing() : ! staysOpen(), click.closes) << click.x << ", " << click.y;
-        settings.closePanel();
+        settings.close();
         isClosing();
     }
 }
