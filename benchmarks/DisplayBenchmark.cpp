@@ -36,11 +36,11 @@ struct DisplayFrames
     void makeNoise()
     {
         test::PinkNoise pink (7);
-        juce::AudioBuffer<float> buffer (2, Analyzer::fftSize);
+        juce::AudioBuffer<float> buffer (2, AnalyzerFeed::fftSize);
         for (auto& block : noise)
         {
             pink.fill (buffer);
-            engine.analyzerOn = false;
+            engine.setAnalyzerOn (false);
             engine.processBlock (buffer);
             block.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
             for (auto& sample : block)
@@ -52,14 +52,14 @@ struct DisplayFrames
     void pushNextBlock()
     {
         for (const float sample : noise[static_cast<size_t> (nextBlock)])
-            engine.analyzer->pushSample (sample);
+            engine.getAnalyzerFeed().pushSample (sample);
         nextBlock = (nextBlock + 1) % numNoiseBlocks;
     }
 
     // The display timer's part: a new analyzer frame and a repaint of the whole area.
     void nextFrame()
     {
-        engine.analyzer->computeFrame();
+        engine.getAnalyzerFeed().computeFrame();
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (scale));
         area.paintEntireComponent (g, true);
@@ -92,7 +92,7 @@ void DisplayFrame (benchmark::State& state)
     frames.setScale (static_cast<float> (state.range (0)) / 10.0f);
     const bool dragging = state.range (1) != 0;
     const bool fullStyle = state.range (2) != 0;
-    auto& analyzer = *frames.engine.analyzer;
+    auto& analyzer = frames.area.analyzer;
     analyzer.filled = fullStyle;
     analyzer.rounded = fullStyle;
     analyzer.showPeak = fullStyle;

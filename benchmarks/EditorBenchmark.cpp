@@ -31,7 +31,7 @@ struct PlayingEditor
         editor.reset (dynamic_cast<ZorTaveloAudioProcessorEditor*> (processor.createEditor()));
         // The EQ on, so that the output and phase meters move too.
         editor->mainScreen->engine->setMasterActive (true);
-        const auto size = editor->mainScreen->settingsPanel->getWindowSizeFor (windowSizeChoice);
+        const auto size = editor->mainScreen->settingsPanel->store.getWindowSizeFor (windowSizeChoice);
         editor->setSize (size.getWidth(), size.getHeight());
         target = juce::Image (juce::Image::RGB, size.getWidth(), size.getHeight(), true);
         {
@@ -86,9 +86,9 @@ struct PlayingEditor
         panel.outputReadoutR.setText (vuMeter::levelText (outR), juce::dontSendNotification);
         panel.phaseReadout.setText (vuMeter::phaseText (phase), juce::dontSendNotification);
 
-        auto& analyzer = *panel.engine->analyzer;
-        if (analyzer.blockReady.load (std::memory_order_acquire))
-            analyzer.computeFrame();
+        auto& feed = panel.engine->getAnalyzerFeed();
+        if (feed.blockReady.load (std::memory_order_acquire))
+            feed.computeFrame();
 
         juce::RectangleList<int> dirty;
         const juce::Component* marked[] = { panel.inputMeterL.get(),

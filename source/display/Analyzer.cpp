@@ -10,18 +10,14 @@
 
 namespace
 {
-const float fftSizeDecibels = 20.0f * std::log10 (static_cast<float> (Analyzer::fftSize));
-constexpr float floorDecibels = -100.0f;
-constexpr float rangeDecibels = 72.0f;
 constexpr int reservedPlotPoints = 1026;
 constexpr float cornerRadius = 20.0f;
 constexpr float readoutWidth = 170.0f;
 constexpr float readoutHeight = 20.0f;
 } // namespace
 
-Analyzer::Analyzer (float sampleRate)
-    : binFrequency (sampleRate * 0.5f / 1023.0f)
-    , decay (std::exp (std::log (0.01f) / 50.0f))
+Analyzer::Analyzer (AnalyzerFeed* feedToDraw)
+    : feed (feedToDraw)
 {
     // A line takes 3 path elements, a rounded corner 3 for its line and 5 for its curve.
     plot.preallocateSpace (3 * reservedPlotPoints);
@@ -29,71 +25,15 @@ Analyzer::Analyzer (float sampleRate)
     setInterceptsMouseClicks (false, false);
 }
 
-void Analyzer::handOverBlock() noexcept
+void Analyzer::setFeed (AnalyzerFeed* newFeed) noexcept
 {
-    if (! blockReady.load (std::memory_order_acquire))
-    {
-        std::fill (std::begin (fftData), std::end (fftData), 0.0f);
-        std::copy (std::begin (fifo), std::end (fifo), std::begin (fftData));
-        blockReady.store (true, std::memory_order_release);
-    }
-
-    fifoIndex = 0;
-}
-
-void Analyzer::beginBlock() noexcept
-{
-    if (! audioClearRequested.exchange (false, std::memory_order_acq_rel))
-        return;
-
-    std::fill (std::begin (fifo), std::end (fifo), 0.0f);
-
-    if (! blockReady.load (std::memory_order_acquire))
-        std::fill (std::begin (fftData), std::end (fftData), 0.0f);
-}
-
-void Analyzer::clear() noexcept
-{
-    audioClearRequested.store (true, std::memory_order_release);
-    displayClearRequested.store (true, std::memory_order_release);
-}
-
-void Analyzer::applyPendingDisplayClear() noexcept
-{
-    if (! displayClearRequested.exchange (false, std::memory_order_acq_rel))
-        return;
-
-    std::fill (std::begin (scope), std::end (scope), 0.0f);
-
-    // A block still waiting holds samples from before the clear: it is dropped, not shown.
-    blockReady.store (false, std::memory_order_release);
-}
-
-void Analyzer::computeFrame() noexcept
-{
-    applyPendingDisplayClear();
-
-    if (! blockReady.load (std::memory_order_acquire))
-        return;
-
-    window.multiplyWithWindowingTable (fftData, static_cast<size_t> (fftSize));
-    fft.performFrequencyOnlyForwardTransform (fftData);
-
-    for (int i = 0; i < scopeSize; ++i)
-    {
-        const int bin = std::clamp (
-            static_cast<int> (static_cast<float> (i) * (1.0f / 1024.0f) * fftSize * 0.5f), 0, fftSize / 2);
-        const float magnitude = fftData[bin];
-        float decibels =
-            magnitude > 0.0f ? std::max (20.0f * std::log10 (magnitude), floorDecibels) : floorDecibels;
-        decibels = std::clamp (decibels - fftSizeDecibels, -rangeDecibels, 0.0f);
-        const float level = (decibels + rangeDecibels) / rangeDecibels;
-
-        const float previous = scope[i];
-        scope[i] = level > previous ? level : level + (previous - level) * decay;
-    }
-
-    blockReady.store (false, std::memory_order_release);
+    feed = newFeed;
+    plot.clear();
+    roundedPlot.clear();
+    numPlotPoints = 0;
+    peakLevel = 0.0f;
+    peakPosition = { -1, -1 };
+    holdCount = 0;
 }
 
 void Analyzer::resized()
@@ -104,6 +44,11 @@ void Analyzer::resized()
 
 void Analyzer::rebuildPlot()
 {
+    if (feed == nullptr)
+        return;
+
+    const auto& scope = feed->scope;
+    const float binFrequency = feed->binFrequency;
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
@@ -117,7 +62,7 @@ void Analyzer::rebuildPlot()
     int peakIndex = 0;
     juce::Point<float> hiddenPeak;
 
-    for (int i = 1; i < scopeSize; ++i)
+    for (int i = 1; i < AnalyzerFeed::scopeSize; ++i)
     {
         const float value = scope[i];
         const juce::Point<float> point { DisplayAxes::frequencyToX (static_cast<float> (i) * binFrequency, w),
@@ -190,7 +135,10 @@ void Analyzer::updatePeakText (float frequency)
 
 void Analyzer::paint (juce::Graphics& g)
 {
-    applyPendingDisplayClear();
+    if (feed == nullptr)
+        return;
+
+    feed->applyPendingDisplayClear();
     g.setColour (fillColour);
 
     if (! frozen)

@@ -18,8 +18,6 @@ constexpr int dotSize = 10;
 constexpr int hitDistance = 10;
 constexpr int timerMilliseconds = 40;
 constexpr float cornerRadius = 20.0f;
-constexpr float bypassedHighPass = 20.0f;   // Hz; at or below, the high-pass is not applied
-constexpr float bypassedLowPass = 20000.0f; // Hz; at or above, the low-pass is not applied
 constexpr float firstFrequency = 1.0f;
 constexpr float frequencyStep = 33.331665f; // 19999 Hz / 600
 constexpr float curveOffset = 5.0f;         // pixels to the right of the frequency mapping
@@ -63,8 +61,6 @@ bool hasShelfChoice (int band) noexcept
     return band == 0 || band == EQCurveEditor::numBands - 1;
 }
 } // namespace
-
-static_assert (EQCurveEditor::responseSize == std::tuple_size_v<decltype (EQEngine::response)>);
 
 EQCurveEditor::EQCurveEditor (int height, EQEngine* engineToShow)
     : engine (engineToShow)
@@ -138,43 +134,7 @@ void EQCurveEditor::updateDots()
 
 void EQCurveEditor::updateResponse()
 {
-    // The stages the audio path applies, except that a soloed band is shown without the high-pass
-    // and low-pass; neither the output gain nor the preamp is part of the curve.
-    const int solo = engine->soloBand.load();
-    const bool soloed = solo >= 0 && solo < numBands;
-
-    struct Stage
-    {
-        BiquadCoefficients coefficients;
-        double sampleRate;
-    };
-    std::array<Stage, numBands + 2> stages;
-    size_t numStages = 0;
-
-    auto addStage = [&] (const EQFilter& filter) {
-        stages[numStages++] = { filter.getCoefficients(), filter.getSampleRate() };
-    };
-
-    if (! soloed && engine->hiPass.frequency.load() > bypassedHighPass)
-        addStage (engine->hiPass);
-
-    for (int b = 0; b < numBands; ++b)
-        if (soloed ? b == solo : engine->bands[b].active.load())
-            addStage (engine->bands[b]);
-
-    if (! soloed && engine->loPass.frequency.load() < bypassedLowPass)
-        addStage (engine->loPass);
-
-    for (size_t k = 0; k < static_cast<size_t> (responseSize); ++k)
-    {
-        const float frequency = firstFrequency + frequencyStep * static_cast<float> (k);
-        double magnitude = 1.0;
-
-        for (size_t s = 0; s < numStages; ++s)
-            magnitude *= stages[s].coefficients.getMagnitudeForFrequency (frequency, stages[s].sampleRate);
-
-        engine->response[k] = static_cast<float> (magnitude);
-    }
+    engine->evaluateResponse (firstFrequency, frequencyStep, response.data(), responseSize);
 }
 
 void EQCurveEditor::updateCurve()
@@ -189,7 +149,7 @@ void EQCurveEditor::updateCurve()
     {
         const float frequency = firstFrequency + frequencyStep * static_cast<float> (k);
         rawCurve.lineTo (DisplayAxes::frequencyToX (frequency, w) + curveOffset,
-                         DisplayAxes::gainToY (toDecibels (engine->response[k]), h));
+                         DisplayAxes::gainToY (toDecibels (response[k]), h));
     }
 
     curve = rawCurve.createPathWithRoundedCorners (cornerRadius);
@@ -199,7 +159,7 @@ void EQCurveEditor::drawDots (juce::Graphics& g) const
 {
     for (int b = 0; b < numBands; ++b)
     {
-        const auto& band = engine->bands[b];
+        const auto& band = engine->getBand (b);
         g.setColour (band.solo.load()     ? soloDotColour
                      : band.active.load() ? activeDotColour
                                           : inactiveDotColour);
@@ -375,7 +335,7 @@ juce::PopupMenu EQCurveEditor::buildBandMenu (int band)
     juce::PopupMenu menu;
     menu.setLookAndFeel (&menuLookAndFeel);
 
-    const bool soloed = engine != nullptr && engine->bands[band].solo.load();
+    const bool soloed = engine != nullptr && engine->getBand (band).solo.load();
     menu.addItem (soloItem, soloed ? "UnSolo" : "Solo");
 
     if (hasShelfChoice (band))
@@ -397,7 +357,7 @@ void EQCurveEditor::applyBandMenuResult (int band, int result)
         return;
 
     if (result == soloItem)
-        engine->setBandSolo (band, ! engine->bands[band].solo.load());
+        engine->setBandSolo (band, ! engine->getBand (band).solo.load());
     else if (result == shelfItem && hasShelfChoice (band))
         engine->setBandType (band, band == 0 ? FilterType::lowShelf : FilterType::highShelf);
     else if (result == peakItem && hasShelfChoice (band))
@@ -434,9 +394,9 @@ void EQCurveEditor::timerCallback()
     if (! couldBeSeen (*this))
         return;
 
-    if (engine != nullptr && engine->analyzer != nullptr &&
-        engine->analyzer->blockReady.load (std::memory_order_acquire))
-        engine->analyzer->computeFrame();
+    if (engine != nullptr)
+        if (auto& feed = engine->getAnalyzerFeed(); feed.blockReady.load (std::memory_order_acquire))
+            feed.computeFrame();
 
     repaint();
 }

@@ -14,8 +14,8 @@ class EQEngine;
 // mouse and guide lines that follow the mouse. Dragging a dot moves the band, the wheel over a dot
 // changes its Q, a double click resets it and a right click opens its menu (solo, shelf or peak).
 //
-// Its 40 ms timer drives the whole display: it has the analyzer compute a ready frame and repaints,
-// which repaints the analyzer and the grid underneath.
+// Its 40 ms timer drives the whole display: it has the engine's analyzer feed compute a ready frame and
+// repaints, which repaints the analyzer and the grid underneath.
 class EQCurveEditor : public juce::Component, private juce::Timer
 {
 public:
@@ -54,6 +54,9 @@ public:
 
     int getHoveredBand() const noexcept { return hoveredBand; }
     const BandDot& getDot (int band) const { return dots[static_cast<size_t> (band)]; }
+
+    // The chain's magnitude behind the drawn curve, from 1 Hz in steps of 19999 Hz / 600.
+    const std::array<float, responseSize>& getResponse() const noexcept { return response; }
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -103,6 +106,7 @@ private:
     juce::GlyphArrangement bubbleText;
     bool dirty = true;
     std::array<BandDot, numBands> dots {};
+    std::array<float, responseSize> response {};
 
     juce::LookAndFeel_V4 menuLookAndFeel;
     bool bandMenuOpen = false;

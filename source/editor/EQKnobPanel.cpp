@@ -142,8 +142,8 @@ EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
     freezeButton->onMouseUp = [this] (const juce::MouseEvent&)
     {
         frozen = freezeButton->state == 1;
-        if (engine != nullptr)
-            engine->analyzer->frozen = frozen;
+        if (onFreezeChanged)
+            onFreezeChanged (frozen);
     };
     addAndMakeVisible (*freezeButton);
 
@@ -155,7 +155,7 @@ EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
     fftButton->onMouseUp = [this] (const juce::MouseEvent&)
     {
         if (engine != nullptr)
-            engine->analyzerPre = fftButton->state != 0;
+            engine->setAnalyzerPre (fftButton->state != 0);
     };
     addAndMakeVisible (*fftButton);
 
@@ -261,8 +261,7 @@ void EQKnobPanel::setEngine (EQEngine* e)
     if (engine == nullptr)
         return;
 
-    engine->analyzer->frozen = frozen;
-    engine->analyzerPre = fftButton->state != 0;
+    engine->setAnalyzerPre (fftButton->state != 0);
 }
 
 void EQKnobPanel::updateControls (const EQSettings& s)

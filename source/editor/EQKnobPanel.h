@@ -25,7 +25,7 @@ public:
     // record taken earlier can never be written back over newer values in the engine.
     void updateControls (const EQSettings& s);
 
-    // Binds the panel to an engine and hands it the panel's analyzer switches (Freeze, FFT PRE).
+    // Binds the panel to an engine and hands it the panel's FFT PRE switch.
     void setEngine (EQEngine* e);
 
     void mouseUp (const juce::MouseEvent& e) override;
@@ -33,6 +33,9 @@ public:
     void resized() override;
 
     std::function<void()> onSettings, onHelp, onAbout;
+
+    // The Freeze button: the analyzer's drawing stops while it is on.
+    std::function<void (bool frozen)> onFreezeChanged;
     EQEngine* engine = nullptr;
 
     struct BandControls

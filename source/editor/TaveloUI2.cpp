@@ -3,31 +3,45 @@
 #include "engine/ParameterConversion.h"
 #include "engine/ParameterTable.h"
 #include "screens/MakerSite.h"
+#include "screens/ScreenSize.h"
+#include "screens/SettingsKeys.h"
+
+#include <array>
 
 namespace
 {
-constexpr int screenWidth = 800;
-constexpr int screenHeight = 580;
-constexpr int fadeMs = 250;
 constexpr int openGLDelayMs = 500;
 
-// The settings that live in the engine or its analyzer, and so are lost when the engine is replaced.
-const std::initializer_list<const char*> engineSettingIds { "show_fft",  "fill_fft",  "rounded",
-                                                            "show_peak", "peak_time", "meters_time" };
+// The settings that live in the engine, and so are lost when the engine is replaced.
+const std::initializer_list<const char*> engineSettingIds { SettingsKeys::showAnalyzer,
+                                                            SettingsKeys::meterDecayTime };
+
+// The knob panel's five meters, whose peaks follow the display settings.
+std::array<vuMeter*, 5> metersOf (EQKnobPanel& panel)
+{
+    return { panel.inputMeterL.get(), panel.inputMeterR.get(), panel.outputMeterL.get(),
+             panel.outputMeterR.get(), panel.phaseMeter.get() };
+}
 } // namespace
 
 TaveloUI2::TaveloUI2 (EQEngine* e)
 {
-    setSize (screenWidth, screenHeight);
+    setSize (ScreenSize::width, ScreenSize::height);
 
     grid = std::make_unique<EQCurveGrid>();
-    grid->setSize (screenWidth, displayHeight);
-    grid->setImage (juce::Image (juce::Image::ARGB, screenWidth, displayHeight, true));
+    grid->setSize (ScreenSize::width, displayHeight);
+    grid->setImage (juce::Image (juce::Image::ARGB, ScreenSize::width, displayHeight, true));
     grid->renderGrid();
     addAndMakeVisible (*grid);
 
-    knobPanel = std::make_unique<EQKnobPanel> (screenWidth, panelHeight, e);
-    knobPanel->setBounds (0, displayHeight, screenWidth, panelHeight);
+    knobPanel = std::make_unique<EQKnobPanel> (ScreenSize::width, panelHeight, e);
+    knobPanel->setBounds (0, displayHeight, ScreenSize::width, panelHeight);
+
+    analyzer = std::make_unique<Analyzer>();
+    analyzer->fillColour =
+        juce::Colours::steelblue.brighter (0.4f).withAlpha (static_cast<juce::uint8> (128));
+    analyzer->lineColour = juce::Colour (0xffd3d3d3);
+    analyzer->setBounds (0, 0, ScreenSize::width, displayHeight);
 
     curveEditor = std::make_unique<EQCurveEditor> (displayHeight, e);
     curveEditor->onBandMoved = [this] (int band, float frequency, float gainDb, bool activate)
@@ -46,16 +60,17 @@ TaveloUI2::TaveloUI2 (EQEngine* e)
     settingsPanel->onSettingChanged = [this] (juce::String id, int value) { applySetting (id, value); };
     addChildComponent (*settingsPanel);
     knobPanel->onSettings = [this] { openPanel(); };
+    knobPanel->onFreezeChanged = [this] (bool frozen) { analyzer->frozen = frozen; };
 
     applyAllSettings();
 
     helpScreen = std::make_unique<ZorInlineHelp>();
-    helpScreen->setBounds (0, 0, screenWidth, screenHeight);
+    helpScreen->setBounds (0, 0, ScreenSize::width, ScreenSize::height);
     addChildComponent (*helpScreen);
     knobPanel->onHelp = [this] { showHelp(); };
 
     aboutScreen = std::make_unique<ZorAnimatedAboutScreen>();
-    aboutScreen->setBounds (0, 0, screenWidth, screenHeight);
+    aboutScreen->setBounds (0, 0, ScreenSize::width, ScreenSize::height);
     addChildComponent (*aboutScreen);
     knobPanel->onAbout = [this] { showAbout(); };
 }
@@ -71,18 +86,16 @@ void TaveloUI2::attachEngine (EQEngine* e)
     engine = e;
     curveEditor->setEngine (e);
     knobPanel->setEngine (e);
+    analyzer->setFeed (e != nullptr ? &e->getAnalyzerFeed() : nullptr);
 
     if (e == nullptr)
         return;
 
-    auto& analyzer = *e->analyzer;
-    analyzer.fillColour = juce::Colours::steelblue.brighter (0.4f).withAlpha (static_cast<juce::uint8> (128));
-    analyzer.lineColour = juce::Colour (0xffd3d3d3);
-    analyzer.setBounds (0, 0, getWidth(), displayHeight);
-
+    // The analyzer comes back on top of whatever is there, then the knob panel and the curve editor.
+    removeChildComponent (analyzer.get());
     removeChildComponent (knobPanel.get());
     removeChildComponent (curveEditor.get());
-    addAndMakeVisible (analyzer);
+    addAndMakeVisible (*analyzer);
     addAndMakeVisible (*knobPanel);
     addAndMakeVisible (*curveEditor);
 
@@ -96,8 +109,8 @@ void TaveloUI2::attachEngine (EQEngine* e)
 
 void TaveloUI2::getWindowSize (int& width, int& height)
 {
-    const auto size =
-        settingsPanel->getWindowSizeFor (settingsPanel->getStoredValue ("win_size").toString().getIntValue());
+    const auto& store = settingsPanel->store;
+    const auto size = store.getWindowSizeFor (store.getStoredInt (SettingsKeys::windowSize));
     width = size.getWidth();
     height = size.getHeight();
 }
@@ -125,100 +138,101 @@ void TaveloUI2::handleBandMoved (int band, float frequency, float gainDb, bool a
 }
 
 //==============================================================================
+const std::vector<TaveloUI2::SettingHandler>& TaveloUI2::settingHandlers()
+{
+    namespace Keys = SettingsKeys;
+
+    // Buttons report a click with a negative value; their stored value (0) does nothing.
+    static const std::vector<SettingHandler> handlers {
+        { Keys::showAnalyzer,
+          [] (TaveloUI2& s, int value)
+          {
+              if (s.engine != nullptr)
+                  s.engine->setAnalyzerOn (value > 0);
+          } },
+        { Keys::fillAnalyzer, [] (TaveloUI2& s, int value) { s.analyzer->filled = value > 0; } },
+        { Keys::roundedAnalyzer, [] (TaveloUI2& s, int value) { s.analyzer->rounded = value > 0; } },
+        { Keys::showPeaks, [] (TaveloUI2& s, int value) { s.showPeaks (value > 0); } },
+        { Keys::peakHoldTime, [] (TaveloUI2& s, int value) { s.holdPeaks (value); } },
+        { Keys::meterDecayTime,
+          [] (TaveloUI2& s, int value)
+          {
+              if (s.engine != nullptr)
+                  s.engine->setMeterReleaseTime (static_cast<float> (static_cast<int> (
+                      s.settingsPanel->store.getChoiceValue (Keys::meterDecayTime, value))));
+          } },
+        { Keys::bandInfo, [] (TaveloUI2& s, int value) { s.curveEditor->showBandInfo = value > 0; } },
+        { Keys::guideLines, [] (TaveloUI2& s, int value) { s.curveEditor->showGuides = value > 0; } },
+        { Keys::windowSize, [] (TaveloUI2& s, int value) { s.resizeWindow (value); } },
+        { Keys::useOpenGL, [] (TaveloUI2& s, int value) { s.requestOpenGL (value > 0); } },
+        { Keys::checkUpdates,
+          [] (TaveloUI2& s, int value)
+          {
+              if (value < 0 && s.onCheckUpdates)
+                  s.onCheckUpdates();
+          } },
+        { Keys::supportSite,
+          [] (TaveloUI2&, int value)
+          {
+              if (value < 0)
+                  juce::URL (MakerSite::supportAddress()).launchInDefaultBrowser();
+          } },
+    };
+    return handlers;
+}
+
 void TaveloUI2::applySetting (juce::String id, int value)
 {
-    const bool on = value > 0;
-    auto* analyzer = engine != nullptr ? engine->analyzer.get() : nullptr;
+    for (const auto& handler : settingHandlers())
+    {
+        if (id == handler.key)
+        {
+            handler.apply (*this, value);
+            return;
+        }
+    }
+}
 
-    if (id == "show_fft")
+void TaveloUI2::showPeaks (bool on)
+{
+    for (auto* meter : metersOf (*knobPanel))
+        meter->showPeak = on;
+    analyzer->showPeak = on;
+}
+
+void TaveloUI2::holdPeaks (int choice)
+{
+    // A choice with no value (a hand-edited index) holds for one second, a long one for ten at most.
+    const int seconds =
+        static_cast<int> (settingsPanel->store.getChoiceValue (SettingsKeys::peakHoldTime, choice));
+    const int frames = 25 * (seconds > 0 ? juce::jmin (seconds, 10) : 1);
+    for (auto* meter : metersOf (*knobPanel))
+        meter->holdFrames = frames;
+    analyzer->holdFrames = frames;
+}
+
+void TaveloUI2::resizeWindow (int choice)
+{
+    if (auto* parent = getParentComponent())
     {
-        if (engine != nullptr)
-        {
-            engine->analyzerOn = on;
-            if (! on)
-                analyzer->clear();
-        }
-    }
-    else if (id == "fill_fft")
-    {
-        if (analyzer != nullptr)
-            analyzer->filled = on;
-    }
-    else if (id == "rounded")
-    {
-        if (analyzer != nullptr)
-            analyzer->rounded = on;
-    }
-    else if (id == "show_peak")
-    {
-        for (auto* meter :
-             { knobPanel->inputMeterL.get(), knobPanel->inputMeterR.get(), knobPanel->outputMeterL.get(),
-               knobPanel->outputMeterR.get(), knobPanel->phaseMeter.get() })
-            meter->showPeak = on;
-        if (analyzer != nullptr)
-            analyzer->showPeak = on;
-    }
-    else if (id == "peak_time")
-    {
-        const int seconds = static_cast<int> (settingsPanel->getChoiceValue (id, value));
-        const int frames = 25 * (seconds > 0 ? juce::jmin (seconds, 10) : 1);
-        for (auto* meter :
-             { knobPanel->inputMeterL.get(), knobPanel->inputMeterR.get(), knobPanel->outputMeterL.get(),
-               knobPanel->outputMeterR.get(), knobPanel->phaseMeter.get() })
-            meter->holdFrames = frames;
-        if (analyzer != nullptr)
-            analyzer->holdFrames = frames;
-    }
-    else if (id == "meters_time")
-    {
-        if (engine != nullptr)
-            engine->setMeterReleaseTime (
-                static_cast<float> (static_cast<int> (settingsPanel->getChoiceValue (id, value))));
-    }
-    else if (id == "band_info")
-    {
-        curveEditor->showBandInfo = on;
-    }
-    else if (id == "show_guides")
-    {
-        curveEditor->showGuides = on;
-    }
-    else if (id == "win_size")
-    {
-        if (auto* parent = getParentComponent())
-        {
-            const auto size = settingsPanel->getWindowSizeFor (value);
-            parent->setSize (size.getWidth(), size.getHeight());
-        }
-    }
-    else if (id == "use_opengl")
-    {
-        requestOpenGL (on);
-    }
-    else if (id == "btn_chkupd")
-    {
-        if (value < 0 && onCheckUpdates)
-            onCheckUpdates();
-    }
-    else if (id == "btn_support")
-    {
-        if (value < 0)
-            juce::URL (MakerSite::supportAddress()).launchInDefaultBrowser();
+        const auto size = settingsPanel->store.getWindowSizeFor (choice);
+        parent->setSize (size.getWidth(), size.getHeight());
     }
 }
 
 void TaveloUI2::applyAllSettings()
 {
-    for (const auto& item : settingsPanel->settingsTree.getChildWithName ("Parameters"))
-        applySetting (item["ID"].toString(), item["Value"].toString().getIntValue());
+    for (const auto& setting : SettingsStore::all())
+        applySetting (setting.key, settingsPanel->store.getStoredInt (setting.key));
 }
 
 void TaveloUI2::applySettings (std::initializer_list<const char*> ids)
 {
-    for (const auto& item : settingsPanel->settingsTree.getChildWithName ("Parameters"))
+    // In the store's order, whatever the order of ids.
+    for (const auto& setting : SettingsStore::all())
         for (const auto* id : ids)
-            if (item["ID"].toString() == id)
-                applySetting (id, item["Value"].toString().getIntValue());
+            if (juce::String (setting.key) == id)
+                applySetting (id, settingsPanel->store.getStoredInt (id));
 }
 
 void TaveloUI2::requestOpenGL (bool on)
@@ -239,7 +253,7 @@ void TaveloUI2::requestOpenGL (bool on)
                         [this]
                         {
                             if (! isShowing() || openGLContext.isAttached() ||
-                                settingsPanel->getStoredValue ("use_opengl").toString().getIntValue() <= 0)
+                                settingsPanel->store.getStoredInt (SettingsKeys::useOpenGL) <= 0)
                                 return;
 
                             if (auto* top = getTopLevelComponent())
@@ -250,10 +264,7 @@ void TaveloUI2::requestOpenGL (bool on)
 //==============================================================================
 void TaveloUI2::showHelp()
 {
-    helpScreen->history.clear();
-    helpScreen->loadPage ("help_0.htm", false);
-    helpScreen->toFront (true);
-    juce::Desktop::getInstance().getAnimator().fadeIn (helpScreen.get(), fadeMs);
+    helpScreen->open();
 }
 
 void TaveloUI2::showAbout()

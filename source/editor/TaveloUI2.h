@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EQKnobPanel.h"
+#include "display/Analyzer.h"
 #include "display/EQCurveEditor.h"
 #include "display/EQCurveGrid.h"
 #include "engine/EQEngine.h"
@@ -13,11 +14,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-// The editor's one screen, laid out once at 800 x 580 and scaled as a whole by the editor: the EQ
-// display (grid, the engine's analyzer, curve) above the knob panel, the title strip, and the hidden
-// settings, help and about overlays. It binds its children to the processor's current engine and is
-// the switchboard between them.
+// The editor's one screen, laid out once at ScreenSize and scaled as a whole by the editor: the EQ
+// display (grid, analyzer of the engine's feed, curve) above the knob panel, the title strip, and the
+// hidden settings, help and about overlays. It binds its children to the processor's current engine and
+// is the switchboard between them.
 class TaveloUI2 : public juce::Component
 {
 public:
@@ -27,7 +29,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Binds the screen, the curve editor and the knob panel to e and shows e's analyzer.
+    // Binds the screen, the curve editor, the knob panel and the analyzer to e.
     void attachEngine (EQEngine* e);
 
     // The editor size for the stored window-size choice.
@@ -44,6 +46,7 @@ public:
     std::function<void()> onCheckUpdates;
     EQEngine* engine = nullptr;
     std::unique_ptr<EQCurveGrid> grid;
+    std::unique_ptr<Analyzer> analyzer;
     std::unique_ptr<EQCurveEditor> curveEditor;
     std::unique_ptr<EQKnobPanel> knobPanel;
     std::unique_ptr<ZorSettings> settingsPanel;
@@ -55,7 +58,18 @@ public:
     juce::OpenGLContext openGLContext;
 
 private:
+    // What applying a setting does, found by the setting's key.
+    struct SettingHandler
+    {
+        const char* key;
+        void (*apply) (TaveloUI2& screen, int value);
+    };
+    static const std::vector<SettingHandler>& settingHandlers();
+
     void handleBandMoved (int band, float frequency, float gainDb, bool activate);
+    void showPeaks (bool on);
+    void holdPeaks (int choice);
+    void resizeWindow (int choice);
     void requestOpenGL (bool on);
 
     OneShotTimer openGLAttach;

@@ -8,8 +8,8 @@ ZorTaveloAudioProcessorEditor::ZorTaveloAudioProcessorEditor (ZorTaveloAudioProc
 {
     setResizable (true, false);
     setResizeLimits (639, 463, 1400, 1015);
-    getConstrainer()->setFixedAspectRatio (static_cast<double> (logicalWidth) /
-                                           static_cast<double> (logicalHeight));
+    getConstrainer()->setFixedAspectRatio (static_cast<double> (ScreenSize::width) /
+                                           static_cast<double> (ScreenSize::height));
 
     mainScreen = std::make_unique<TaveloUI2> (p.bindEditorToEngine());
     addAndMakeVisible (*mainScreen);
@@ -18,7 +18,7 @@ ZorTaveloAudioProcessorEditor::ZorTaveloAudioProcessorEditor (ZorTaveloAudioProc
     // the engine given here alive until the next rebind or until the editor is gone.
     audioProcessor.onEngineRecreated = [this] (EQEngine& engine) { mainScreen->attachEngine (&engine); };
 
-    int width = logicalWidth, height = logicalHeight;
+    int width = ScreenSize::width, height = ScreenSize::height;
     mainScreen->getWindowSize (width, height);
     setSize (width, height);
 
@@ -48,6 +48,6 @@ void ZorTaveloAudioProcessorEditor::resized()
     if (mainScreen == nullptr)
         return;
 
-    const float scale = static_cast<float> (getWidth()) / static_cast<float> (logicalWidth);
+    const float scale = static_cast<float> (getWidth()) / static_cast<float> (ScreenSize::width);
     mainScreen->setTransform (juce::AffineTransform::scale (scale));
 }

@@ -2,6 +2,7 @@
 
 #include "TaveloUI2.h"
 #include "engine/ZorTaveloAudioProcessor.h"
+#include "screens/ScreenSize.h"
 #include "screens/ZorDialogWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,7 +11,7 @@
 
 class AsyncCheckUpdate;
 
-// The plug-in's editor. Its whole face is the main screen, laid out at 800 x 580 and shown at any
+// The plug-in's editor. Its whole face is the main screen, laid out at ScreenSize and shown at any
 // window size through one uniform scale. It keeps the screen bound to the processor's current engine
 // and owns the dialog in which a manual update check reports.
 class ZorTaveloAudioProcessorEditor : public juce::AudioProcessorEditor
@@ -21,9 +22,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-
-    static constexpr int logicalWidth = 800;
-    static constexpr int logicalHeight = 580;
 
     ZorTaveloAudioProcessor& audioProcessor;
     std::unique_ptr<TaveloUI2> mainScreen;

@@ -20,34 +20,6 @@ bool isBand (int band) noexcept
     return band >= 0 && band < EQEngine::numBands;
 }
 
-using LaneMask = std::int32_t __attribute__ ((vector_size (16)));
-
-StereoFrame absolute (StereoFrame v) noexcept
-{
-    return reinterpret_cast<StereoFrame> (reinterpret_cast<LaneMask> (v) &
-                                          LaneMask { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff });
-}
-
-// Four followers at once: each lane rises with its attack and falls with its release coefficient.
-StereoFrame follow (StereoFrame levels, StereoFrame magnitudes, StereoFrame attacks,
-                    StereoFrame releases) noexcept
-{
-    const LaneMask rising = magnitudes > levels;
-    const auto coefficients = reinterpret_cast<StereoFrame> (
-        (rising & reinterpret_cast<LaneMask> (attacks)) | (~rising & reinterpret_cast<LaneMask> (releases)));
-    return magnitudes + (levels - magnitudes) * coefficients;
-}
-
-template <typename Followers>
-StereoFrame loadLevelCoefficients (const Followers& followers,
-                                   std::atomic<float> LevelFollower::*coefficient) noexcept
-{
-    return StereoFrame { (followers[0].*coefficient).load (std::memory_order_relaxed),
-                         (followers[1].*coefficient).load (std::memory_order_relaxed),
-                         (followers[2].*coefficient).load (std::memory_order_relaxed),
-                         (followers[3].*coefficient).load (std::memory_order_relaxed) };
-}
-
 // Replaces NaN and infinite samples with silence. Tests the exponent bits, so that it holds whatever
 // floating-point options the code is built with.
 void silenceNonFinite (float* samples, int numSamples) noexcept
@@ -63,9 +35,13 @@ void silenceNonFinite (float* samples, int numSamples) noexcept
     }
 }
 
-constexpr float levelAttackMs = 10.0f;
-constexpr float phaseAttackMs = 50.0f;
+// What the output meters follow while the EQ is off: a level far below anything they show.
 constexpr float silentOutput = 1.0e-8f;
+
+float switchValue (float v) noexcept
+{
+    return conv::switchOn (v) ? 1.0f : 0.0f;
+}
 
 struct PreampResource
 {
@@ -83,9 +59,10 @@ PreampResource findPreampResource (int row) noexcept
 } // namespace
 
 EQEngine::EQEngine (float newSampleRate, int blockSize)
-    : analyzer (std::make_unique<Analyzer> (newSampleRate))
-    , sampleRate (newSampleRate)
+    : sampleRate (newSampleRate)
     , maximumBlockSize (juce::jmax (1, blockSize))
+    , meters (newSampleRate)
+    , analyzerFeed (newSampleRate)
 {
     hiPass.prepare (sampleRate, FilterType::highPass);
     loPass.prepare (sampleRate, FilterType::lowPass);
@@ -95,8 +72,6 @@ EQEngine::EQEngine (float newSampleRate, int blockSize)
     for (int b = 0; b < numBands; ++b)
         bands[b].prepare (sampleRate, bandTypes[b]);
 
-    for (auto& follower : followers)
-        follower.sampleRate = sampleRate;
     setMeterReleaseTime (1000.0f);
 
     resetToDefaults (false);
@@ -109,6 +84,11 @@ EQEngine::EQEngine (float newSampleRate, int blockSize)
         { static_cast<double> (sampleRate), static_cast<juce::uint32> (maximumBlockSize), 2 });
 }
 
+void EQEngine::setParameterListener (std::function<void (int, float)> listener)
+{
+    parameterListener = std::move (listener);
+}
+
 //==============================================================================
 void EQEngine::applyMasterActive (bool on)
 {
@@ -117,7 +97,7 @@ void EQEngine::applyMasterActive (bool on)
     if (! on)
     {
         resetAllHistories();
-        zeroMeterValues();
+        meters.zeroValues();
     }
 
     settings.modify ([on] (EQSettings& s) { s.masterActive = on; });
@@ -222,72 +202,120 @@ void EQEngine::applyPreampType (int row)
 }
 
 //==============================================================================
+const EQEngine::ParameterSetter& EQEngine::setterFor (int parameterIndex) noexcept
+{
+    using ToReal = float (*) (float);
+    using Apply = void (*) (EQEngine&, int, float);
+
+    static constexpr auto table = []
+    {
+        std::array<ParameterSetter, index::count> setters {};
+        const auto group = [&setters] (int first, int count, ToReal toReal, Apply apply)
+        {
+            for (int i = first; i < first + count; ++i)
+                setters[static_cast<size_t> (i)] = { first, toReal, apply };
+        };
+        const ToReal frequency = [] (float v) { return conv::frequencyRange.toReal (v); };
+        const ToReal typeCode = [] (float v) { return static_cast<float> (conv::typeCode (v)); };
+
+        group (index::masterActive, 1, switchValue,
+               [] (EQEngine& e, int, float on) { e.applyMasterActive (on > 0.0f); });
+        group (
+            index::masterGain, 1, [] (float v) { return conv::masterGainRange.toReal (v); },
+            [] (EQEngine& e, int, float decibels) { e.applyMasterGain (decibels); });
+        group (index::firstBandFrequency, numBands, frequency,
+               [] (EQEngine& e, int band, float hertz) { e.applyBandFrequency (band, hertz); });
+        group (
+            index::firstBandGain, numBands, [] (float v) { return conv::bandGainRange.toReal (v); },
+            [] (EQEngine& e, int band, float decibels) { e.applyBandGain (band, decibels); });
+        group (
+            index::firstBandQ, numBands, [] (float v) { return conv::qRange.toReal (v); },
+            [] (EQEngine& e, int band, float q) { e.applyBandQ (band, q); });
+        group (index::band1Type, 1, typeCode,
+               [] (EQEngine& e, int, float type) { e.applyBandType (0, conv::truncateToInt (type)); });
+        group (index::band4Type, 1, typeCode,
+               [] (EQEngine& e, int, float type)
+               { e.applyBandType (numBands - 1, conv::truncateToInt (type)); });
+        group (index::firstBandActive, numBands, switchValue,
+               [] (EQEngine& e, int band, float on) { e.applyBandActive (band, on > 0.0f); });
+        group (index::loPassFrequency, 1, frequency,
+               [] (EQEngine& e, int, float hertz) { e.applyLowPassFrequency (hertz); });
+        group (index::hiPassFrequency, 1, frequency,
+               [] (EQEngine& e, int, float hertz) { e.applyHighPassFrequency (hertz); });
+        group (
+            index::preampType, 1, [] (float v) { return static_cast<float> (conv::preampRow (v)); },
+            [] (EQEngine& e, int, float row) { e.applyPreampType (conv::truncateToInt (row)); });
+        return setters;
+    }();
+
+    return table[static_cast<size_t> (parameterIndex)];
+}
+
+void EQEngine::setParameter (int parameterIndex, float value)
+{
+    const auto& setter = setterFor (parameterIndex);
+    setter.apply (*this, parameterIndex - setter.firstIndex, value);
+    report (parameterIndex);
+}
+
 void EQEngine::setMasterActive (bool on)
 {
-    applyMasterActive (on);
-    report (index::masterActive);
+    setParameter (index::masterActive, on ? 1.0f : 0.0f);
 }
 
 void EQEngine::setMasterGain (float decibels)
 {
-    applyMasterGain (decibels);
-    report (index::masterGain);
+    setParameter (index::masterGain, decibels);
 }
 
 void EQEngine::setBandFrequency (int band, float hertz)
 {
-    applyBandFrequency (band, hertz);
     if (isBand (band))
-        report (index::firstBandFrequency + band);
+        setParameter (index::firstBandFrequency + band, hertz);
 }
 
 void EQEngine::setBandGain (int band, float decibels)
 {
-    applyBandGain (band, decibels);
     if (isBand (band))
-        report (index::firstBandGain + band);
+        setParameter (index::firstBandGain + band, decibels);
 }
 
 void EQEngine::setBandQ (int band, float q)
 {
-    applyBandQ (band, q);
     if (isBand (band))
-        report (index::firstBandQ + band);
+        setParameter (index::firstBandQ + band, q);
 }
 
 void EQEngine::setBandType (int band, int type)
 {
-    applyBandType (band, type);
-
+    // Only the outer bands' types are host parameters.
     if (band == 0)
-        report (index::band1Type);
+        setParameter (index::band1Type, static_cast<float> (type));
     else if (band == numBands - 1)
-        report (index::band4Type);
+        setParameter (index::band4Type, static_cast<float> (type));
+    else
+        applyBandType (band, type);
 }
 
 void EQEngine::setBandActive (int band, bool on)
 {
-    applyBandActive (band, on);
     if (isBand (band))
-        report (index::firstBandActive + band);
+        setParameter (index::firstBandActive + band, on ? 1.0f : 0.0f);
 }
 
 void EQEngine::setHighPassFrequency (float hertz)
 {
-    applyHighPassFrequency (hertz);
-    report (index::hiPassFrequency);
+    setParameter (index::hiPassFrequency, hertz);
 }
 
 void EQEngine::setLowPassFrequency (float hertz)
 {
-    applyLowPassFrequency (hertz);
-    report (index::loPassFrequency);
+    setParameter (index::loPassFrequency, hertz);
 }
 
 void EQEngine::setPreampType (int row)
 {
-    applyPreampType (row);
-    report (index::preampType);
+    setParameter (index::preampType, static_cast<float> (row));
 }
 
 void EQEngine::moveBand (int band, float hertz, float decibels, bool activate)
@@ -351,26 +379,26 @@ int EQEngine::setBandSolo (int band, bool on)
     return soloBand;
 }
 
-void EQEngine::setMeterReleaseTime (float milliseconds)
+void EQEngine::setAnalyzerOn (bool on) noexcept
 {
-    for (size_t m = 0; m < followers.size(); ++m)
-        followers[m].setTimes (m == phase ? phaseAttackMs : levelAttackMs, milliseconds);
+    analyzerOn = on;
+    if (! on)
+        analyzerFeed.clear();
+}
+
+void EQEngine::setAnalyzerPre (bool pre) noexcept
+{
+    analyzerPre = pre;
 }
 
 void EQEngine::getMeterValues (float& inL, float& inR, float& outL, float& outR,
                                float& phaseValue) const noexcept
 {
-    inL = meterValues[inputLeft].load (std::memory_order_relaxed);
-    inR = meterValues[inputRight].load (std::memory_order_relaxed);
-    outL = meterValues[outputLeft].load (std::memory_order_relaxed);
-    outR = meterValues[outputRight].load (std::memory_order_relaxed);
-    phaseValue = meterValues[phase].load (std::memory_order_relaxed);
-}
-
-void EQEngine::zeroMeterValues() noexcept
-{
-    for (auto& value : meterValues)
-        value.store (0.0f, std::memory_order_relaxed);
+    inL = meters.getValue (MeterBank::inputLeft);
+    inR = meters.getValue (MeterBank::inputRight);
+    outL = meters.getValue (MeterBank::outputLeft);
+    outR = meters.getValue (MeterBank::outputRight);
+    phaseValue = meters.getValue (MeterBank::phase);
 }
 
 void EQEngine::endSolo()
@@ -397,37 +425,11 @@ float EQEngine::getParameterNormalised (int parameterIndex) const noexcept
 void EQEngine::setParameterNormalised (int parameterIndex, float v)
 {
     // A host may send anything; values that are not numbers never reach the filters.
-    if (! std::isfinite (v))
+    if (! std::isfinite (v) || parameterIndex < 0 || parameterIndex >= index::count)
         return;
 
-    if (parameterIndex >= index::firstBandFrequency && parameterIndex < index::firstBandGain)
-        return applyBandFrequency (parameterIndex - index::firstBandFrequency, conv::frequencyHertz (v));
-    if (parameterIndex >= index::firstBandGain && parameterIndex < index::firstBandQ)
-        return applyBandGain (parameterIndex - index::firstBandGain, conv::bandGainDecibels (v));
-    if (parameterIndex >= index::firstBandQ && parameterIndex < index::band1Type)
-        return applyBandQ (parameterIndex - index::firstBandQ, conv::qValue (v));
-    if (parameterIndex >= index::firstBandActive && parameterIndex < index::loPassFrequency)
-        return applyBandActive (parameterIndex - index::firstBandActive, conv::switchOn (v));
-
-    switch (parameterIndex)
-    {
-        case index::masterActive:
-            return applyMasterActive (conv::switchOn (v));
-        case index::masterGain:
-            return applyMasterGain (conv::masterGainDecibels (v));
-        case index::band1Type:
-            return applyBandType (0, conv::typeCode (v));
-        case index::band4Type:
-            return applyBandType (numBands - 1, conv::typeCode (v));
-        case index::loPassFrequency:
-            return applyLowPassFrequency (conv::frequencyHertz (v));
-        case index::hiPassFrequency:
-            return applyHighPassFrequency (conv::frequencyHertz (v));
-        case index::preampType:
-            return applyPreampType (conv::preampRow (v));
-        default:
-            return;
-    }
+    const auto& setter = setterFor (parameterIndex);
+    setter.apply (*this, parameterIndex - setter.firstIndex, setter.toReal (v));
 }
 
 void EQEngine::report (int parameterIndex)
@@ -467,10 +469,10 @@ void EQEngine::resetToDefaults (bool reportChanges)
 void EQEngine::resetState (bool clearAnalyzer)
 {
     resetAllHistories();
-    zeroMeterValues();
+    meters.zeroValues();
 
-    if (clearAnalyzer && analyzer != nullptr)
-        analyzer->clear();
+    if (clearAnalyzer)
+        analyzerFeed.clear();
 }
 
 void EQEngine::resetAllHistories() noexcept
@@ -541,100 +543,82 @@ void EQEngine::processChannels (float* const* channels, int numChannels, int num
         runPreamp (channels, numChannels, numSamples);
 
     forEachFilter ([] (EQFilter& filter) { filter.beginBlock(); });
-    analyzer->beginBlock();
+    analyzerFeed.beginBlock();
 
-    // The stages of this block: high-pass above 20 Hz, the soloed band or the active bands, the output
-    // gain, low-pass below 20 kHz.
-    const bool eqOn = masterActive.load (std::memory_order_relaxed);
-    EQFilter* stagesBeforeGain[1 + numBands];
-    int numStagesBeforeGain = 0;
-    EQFilter* lastStage = nullptr;
+    const auto tap = selectAnalyzerTap();
 
-    if (eqOn)
-    {
-        if (hiPass.frequency.load (std::memory_order_relaxed) > 20.0f)
-            stagesBeforeGain[numStagesBeforeGain++] = &hiPass;
+    if (masterActive.load (std::memory_order_relaxed))
+        runChain<true> (left, right, numSamples, selectStages(), tap);
+    else
+        runChain<false> (left, right, numSamples, {}, tap);
+}
 
-        if (const int solo = soloBand.load (std::memory_order_relaxed); isBand (solo))
-            stagesBeforeGain[numStagesBeforeGain++] = &bands[solo];
-        else
-            for (auto& band : bands)
-                if (band.active.load (std::memory_order_relaxed))
-                    stagesBeforeGain[numStagesBeforeGain++] = &band;
+EQEngine::ChainStages EQEngine::selectStages() noexcept
+{
+    ChainStages stages;
+    const auto add = [&stages] (EQFilter& filter)
+    { stages.beforeGain[static_cast<size_t> (stages.numBeforeGain++)] = &filter; };
 
-        if (loPass.frequency.load (std::memory_order_relaxed) < 20000.0f)
-            lastStage = &loPass;
-    }
+    if (hiPass.frequency.load (std::memory_order_relaxed) > highPassOffHertz)
+        add (hiPass);
 
-    const float gain = masterGain.load (std::memory_order_relaxed);
-    const bool feedAnalyzer = analyzerOn.load (std::memory_order_relaxed);
-    const bool feedBeforeEq = feedAnalyzer && analyzerPre.load (std::memory_order_relaxed);
-    const bool feedAfterEq = feedAnalyzer && ! feedBeforeEq;
+    if (const int solo = soloBand.load (std::memory_order_relaxed); isBand (solo))
+        add (bands[solo]);
+    else
+        for (auto& band : bands)
+            if (band.active.load (std::memory_order_relaxed))
+                add (band);
 
-    // The four level followers run side by side in the lanes of one vector: input left and right,
-    // output left and right; each lane follows exactly as a single follower does.
-    const StereoFrame attacks = loadLevelCoefficients (followers, &LevelFollower::attack);
-    const StereoFrame releases = loadLevelCoefficients (followers, &LevelFollower::release);
-    StereoFrame levels { followers[inputLeft].value, followers[inputRight].value, followers[outputLeft].value,
-                         followers[outputRight].value };
-    StereoFrame magnitudes {};
+    stages.gain = masterGain.load (std::memory_order_relaxed);
 
-    float phaseLevel = followers[phase].value;
-    float phaseInput = followers[phase].lastInput;
-    const float phaseAttack = followers[phase].attack.load (std::memory_order_relaxed);
-    const float phaseRelease = followers[phase].release.load (std::memory_order_relaxed);
+    if (loPass.frequency.load (std::memory_order_relaxed) < lowPassOffHertz)
+        stages.last = &loPass;
+
+    return stages;
+}
+
+EQEngine::AnalyzerTap EQEngine::selectAnalyzerTap() const noexcept
+{
+    if (! analyzerOn.load (std::memory_order_relaxed))
+        return AnalyzerTap::none;
+
+    return analyzerPre.load (std::memory_order_relaxed) ? AnalyzerTap::beforeEq : AnalyzerTap::afterEq;
+}
+
+// One pass over the block: the analyzer's tap before the EQ, the stages (with the EQ on), the tap
+// after, and the meters on the input and the output. With the EQ off the audio passes unchanged and
+// the output meters fall towards silence.
+template <bool eqOn>
+void EQEngine::runChain (float* left, float* right, int numSamples, const ChainStages& stages,
+                         AnalyzerTap tap) noexcept
+{
+    MeterBank::Pass meterPass (meters);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        StereoFrame frame { left[i], right != nullptr ? right[i] : left[i], 0.0f, 0.0f };
-        const float inputL = frame[0], inputR = frame[1];
+        const StereoFrame input { left[i], right != nullptr ? right[i] : left[i], 0.0f, 0.0f };
+        StereoFrame output = input;
 
-        if (feedBeforeEq)
-            analyzer->pushSample (frame[0] + frame[1]);
+        if (tap == AnalyzerTap::beforeEq)
+            analyzerFeed.pushSample (input[0] + input[1]);
 
-        if (eqOn)
+        if constexpr (eqOn)
         {
-            for (int s = 0; s < numStagesBeforeGain; ++s)
-                frame = stagesBeforeGain[s]->process (frame);
-
-            frame *= gain;
-
-            if (lastStage != nullptr)
-                frame = lastStage->process (frame);
-
-            left[i] = frame[0];
+            output = stages.process (input);
+            left[i] = output[0];
             if (right != nullptr)
-                right[i] = frame[1];
-
-            magnitudes = absolute (StereoFrame { inputL, inputR, frame[0], frame[1] });
-        }
-        else
-        {
-            magnitudes = absolute (StereoFrame { inputL, inputR, silentOutput, silentOutput });
+                right[i] = output[1];
         }
 
-        if (feedAfterEq)
-            analyzer->pushSample (frame[1] + frame[0]);
+        if (tap == AnalyzerTap::afterEq)
+            analyzerFeed.pushSample (output[1] + output[0]);
 
-        levels = follow (levels, magnitudes, attacks, releases);
-
-        // Phase: the channels' difference relative to their level, 0 in phase and towards 1 when opposed.
-        const float sum = levels[2] + levels[3];
-        const float scale = sum < 0.001f ? 0.0f : 1.0f / (sum + 1.0e-8f);
-        phaseInput = std::abs ((frame[0] - frame[1]) * scale);
-        phaseLevel = LevelFollower::follow (phaseLevel, phaseInput, phaseAttack, phaseRelease);
+        const StereoFrame levelInputs { input[0], input[1], eqOn ? output[0] : silentOutput,
+                                        eqOn ? output[1] : silentOutput };
+        meterPass.add (levelInputs, output[0] - output[1]);
     }
 
-    for (size_t m = 0; m < phase; ++m)
-    {
-        followers[m].value = levels[m];
-        followers[m].lastInput = magnitudes[m];
-        meterValues[m].store (levels[m], std::memory_order_relaxed);
-    }
-
-    followers[phase].value = phaseLevel;
-    followers[phase].lastInput = phaseInput;
-    meterValues[phase].store (std::clamp (phaseLevel, 0.0f, 1.0f), std::memory_order_relaxed);
+    meterPass.publish();
 }
 
 juce::String EQEngine::getFilterTypeName (int type)
@@ -655,5 +639,40 @@ juce::String EQEngine::getFilterTypeName (int type)
             return "BandPass";
         default:
             return {};
+    }
+}
+
+void EQEngine::evaluateResponse (float firstFrequency, float frequencyStep, float* magnitudes,
+                                 int count) const noexcept
+{
+    const int solo = getSoloBand();
+    const bool soloed = isBand (solo);
+
+    std::array<const EQFilter*, numBands + 2> stages {};
+    size_t numStages = 0;
+
+    if (! soloed && hiPass.frequency.load() > highPassOffHertz)
+        stages[numStages++] = &hiPass;
+
+    for (int b = 0; b < numBands; ++b)
+        if (soloed ? b == solo : bands[b].active.load())
+            stages[numStages++] = &bands[b];
+
+    if (! soloed && loPass.frequency.load() < lowPassOffHertz)
+        stages[numStages++] = &loPass;
+
+    std::array<BiquadCoefficients, numBands + 2> coefficients;
+    for (size_t s = 0; s < numStages; ++s)
+        coefficients[s] = stages[s]->getCoefficients();
+
+    for (int k = 0; k < count; ++k)
+    {
+        const float frequency = firstFrequency + frequencyStep * static_cast<float> (k);
+        double magnitude = 1.0;
+
+        for (size_t s = 0; s < numStages; ++s)
+            magnitude *= coefficients[s].getMagnitudeForFrequency (frequency, stages[s]->getSampleRate());
+
+        magnitudes[k] = static_cast<float> (magnitude);
     }
 }

@@ -1,49 +1,38 @@
 #pragma once
 
+#include "AnalyzerFeed.h"
 #include "EQFilter.h"
 #include "EQSettings.h"
-#include "LevelFollower.h"
+#include "MeterBank.h"
 #include "SettingsRecord.h"
-#include "display/Analyzer.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <vector>
 
 // The DSP engine: the settings record, the preamp convolution, six filters, the signal chain, the
 // meters and the analyzer feed. One engine exists per processor and is rebuilt when the sample rate
-// or block size changes.
+// or block size changes. Its state is its own: callers change it through the operations below and read
+// it through copies and const views.
 //
-// Setters take real units, apply the value, record it in `settings` and report the parameter's
-// normalised value through `parameterListener` while `notifyParameterChanges` is set. Host changes
-// enter through setParameterNormalised, which applies without reporting, so nothing echoes back.
+// Setters take real units, apply the value, record it in the settings record and report the
+// parameter's normalised value through `parameterListener` while `notifyParameterChanges` is set. Host
+// changes enter through setParameterNormalised, which applies without reporting, so nothing echoes back.
 class EQEngine
 {
 public:
     static constexpr int numBands = 4;
-
-    // The published meter values, in order.
-    enum Meter
-    {
-        inputLeft,
-        inputRight,
-        outputLeft,
-        outputRight,
-        phase,
-        numMeters
-    };
 
     EQEngine (float sampleRate, int blockSize);
 
     EQEngine (const EQEngine&) = delete;
     EQEngine& operator= (const EQEngine&) = delete;
 
-    std::function<void (int index, float normalisedValue)> parameterListener;
-    std::atomic<bool> notifyParameterChanges { true };
+    // Where the setters report: the parameter's index and its new normalised value.
+    void setParameterListener (std::function<void (int index, float normalisedValue)> listener);
 
     void setMasterActive (bool on);
     void setMasterGain (float decibels);
@@ -63,10 +52,20 @@ public:
     // Momentary solo, not a parameter: returns the soloed band, or -1.
     int setBandSolo (int band, bool on);
 
-    // Release time of all five meter followers; their attack times stay 10 ms (levels) and 50 ms (phase).
-    void setMeterReleaseTime (float milliseconds);
+    // Release time of all five meter followers; their attack times stay as the meters define them.
+    void setMeterReleaseTime (float milliseconds) noexcept { meters.setReleaseTime (milliseconds); }
+
+    // The analyzer's switches: on and off (off clears its buffers), and the tap before or after the EQ.
+    void setAnalyzerOn (bool on) noexcept;
+    void setAnalyzerPre (bool pre) noexcept;
+    bool isAnalyzerOn() const noexcept { return analyzerOn.load (std::memory_order_relaxed); }
+    bool isAnalyzerPre() const noexcept { return analyzerPre.load (std::memory_order_relaxed); }
 
     void getMeterValues (float& inL, float& inR, float& outL, float& outR, float& phaseValue) const noexcept;
+
+    // At or below this the high-pass is out of the chain; at or above the next, the low-pass.
+    static constexpr float highPassOffHertz = 20.0f;
+    static constexpr float lowPassOffHertz = 20000.0f;
 
     float getParameterNormalised (int index) const noexcept;
     void setParameterNormalised (int index, float value);
@@ -90,29 +89,59 @@ public:
 
     float getSampleRate() const noexcept { return sampleRate; }
 
-    const std::unique_ptr<Analyzer> analyzer;
+    // Views for the editor and the tests: the filters, the solo, the meters and the analyzer's feed.
+    const EQFilter& getBand (int band) const noexcept { return bands[band]; }
+    const EQFilter& getHighPass() const noexcept { return hiPass; }
+    const EQFilter& getLowPass() const noexcept { return loPass; }
+    int getSoloBand() const noexcept { return soloBand.load (std::memory_order_relaxed); }
+    const MeterBank& getMeters() const noexcept { return meters; }
+    AnalyzerFeed& getAnalyzerFeed() noexcept { return analyzerFeed; }
 
-    std::atomic<bool> preampBypassed { true };
-    juce::dsp::Convolution convolution;
-
-    EQFilter bands[numBands];
-    EQFilter hiPass;
-    EQFilter loPass;
-
-    // Room for the curve editor's response; the engine itself never uses it.
-    std::array<float, 600> response {};
-
-    std::atomic<float> masterGain { 1.0f }; // linear
-    std::atomic<bool> masterActive { false };
-    std::atomic<int> soloBand { -1 };
-
-    std::atomic<bool> analyzerOn { true };
-    std::atomic<bool> analyzerPre { false };
-
-    std::array<LevelFollower, numMeters> followers;
-    std::array<std::atomic<float>, numMeters> meterValues {};
+    // The magnitude of the displayed chain at `count` frequencies from `firstFrequency` in steps of
+    // `frequencyStep`: the stages the audio path applies, except that a soloed band is shown without
+    // the high-pass and low-pass; neither the output gain nor the preamp is part of it.
+    void evaluateResponse (float firstFrequency, float frequencyStep, float* magnitudes,
+                           int count) const noexcept;
 
 private:
+    // How a host parameter reaches the engine: its real value from the normalised one, and the
+    // operation that applies a real value to one element of its group (a band, or the only one).
+    struct ParameterSetter
+    {
+        int firstIndex;
+        float (*toReal) (float normalised);
+        void (*apply) (EQEngine& engine, int element, float value);
+    };
+
+    // The stages one block runs through: high-pass, the soloed band or the active bands, the output
+    // gain, low-pass.
+    struct ChainStages
+    {
+        std::array<EQFilter*, 1 + numBands> beforeGain {};
+        int numBeforeGain = 0;
+        float gain = 1.0f;
+        EQFilter* last = nullptr;
+
+        StereoFrame process (StereoFrame frame) const noexcept
+        {
+            for (int s = 0; s < numBeforeGain; ++s)
+                frame = beforeGain[static_cast<size_t> (s)]->process (frame);
+
+            frame *= gain;
+            return last != nullptr ? last->process (frame) : frame;
+        }
+    };
+
+    enum class AnalyzerTap
+    {
+        none,
+        beforeEq,
+        afterEq
+    };
+
+    static const ParameterSetter& setterFor (int parameterIndex) noexcept;
+    void setParameter (int parameterIndex, float value);
+
     void applyMasterActive (bool on);
     void applyMasterGain (float decibels);
     void applyBandFrequency (int band, float hertz);
@@ -127,11 +156,15 @@ private:
     void endSolo();
     void report (int index);
     void resetAllHistories() noexcept;
-    void zeroMeterValues() noexcept;
 
     // Audio thread.
     void loadRequestedPreamp() noexcept;
     void runPreamp (float* const* channels, int numChannels, int numSamples) noexcept;
+    ChainStages selectStages() noexcept;
+    AnalyzerTap selectAnalyzerTap() const noexcept;
+    template <bool eqOn>
+    void runChain (float* left, float* right, int numSamples, const ChainStages& stages,
+                   AnalyzerTap tap) noexcept;
 
     template <typename Visitor>
     void forEachFilter (Visitor&& visit)
@@ -146,6 +179,24 @@ private:
     int maximumBlockSize;
 
     SettingsRecord settings { defaultSettings };
+    std::function<void (int index, float normalisedValue)> parameterListener;
+    std::atomic<bool> notifyParameterChanges { true };
+
+    std::atomic<bool> preampBypassed { true };
+    juce::dsp::Convolution convolution;
+
+    EQFilter bands[numBands];
+    EQFilter hiPass;
+    EQFilter loPass;
+
+    std::atomic<float> masterGain { 1.0f }; // linear
+    std::atomic<bool> masterActive { false };
+    std::atomic<int> soloBand { -1 };
+
+    MeterBank meters;
+    AnalyzerFeed analyzerFeed;
+    std::atomic<bool> analyzerOn { true };
+    std::atomic<bool> analyzerPre { false };
 
     // Silence for processSilence: two channels of the prepared block size.
     std::vector<float> silence;

@@ -32,41 +32,20 @@ inline int truncateToInt (float value) noexcept
     return static_cast<int> (value);
 }
 
-inline float masterGainDecibels (float v) noexcept
+// A parameter whose real value is linear in the host's normalised value.
+struct LinearRange
 {
-    return v * 24.0f - 12.0f;
-}
-inline float normalisedMasterGain (float decibels) noexcept
-{
-    return (decibels + 12.0f) / 24.0f;
-}
+    float scale;
+    float offset;
 
-inline float frequencyHertz (float v) noexcept
-{
-    return v * 19980.0f + 20.0f;
-}
-inline float normalisedFrequency (float hertz) noexcept
-{
-    return (hertz - 20.0f) / 19980.0f;
-}
+    constexpr float toReal (float v) const noexcept { return v * scale + offset; }
+    constexpr float toNormalised (float real) const noexcept { return (real - offset) / scale; }
+};
 
-inline float bandGainDecibels (float v) noexcept
-{
-    return v * 48.0f - 24.0f;
-}
-inline float normalisedBandGain (float decibels) noexcept
-{
-    return (decibels + 24.0f) / 48.0f;
-}
-
-inline float qValue (float v) noexcept
-{
-    return v * 9.9f + 0.1f;
-}
-inline float normalisedQ (float q) noexcept
-{
-    return (q - 0.1f) / 9.9f;
-}
+constexpr LinearRange masterGainRange { 24.0f, -12.0f };  // dB
+constexpr LinearRange frequencyRange { 19980.0f, 20.0f }; // Hz
+constexpr LinearRange bandGainRange { 48.0f, -24.0f };    // dB
+constexpr LinearRange qRange { 9.9f, 0.1f };
 
 inline int typeCode (float v) noexcept
 {

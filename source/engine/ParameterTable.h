@@ -59,11 +59,12 @@ inline float normalisedParameterValue (const EQSettings& s, int parameterIndex) 
     constexpr int lastBand = static_cast<int> (std::extent_v<decltype (EQSettings::bands)>) - 1;
 
     if (parameterIndex >= index::firstBandFrequency && parameterIndex < index::firstBandGain)
-        return conv::normalisedFrequency (s.bands[parameterIndex - index::firstBandFrequency].frequency);
+        return conv::frequencyRange.toNormalised (
+            s.bands[parameterIndex - index::firstBandFrequency].frequency);
     if (parameterIndex >= index::firstBandGain && parameterIndex < index::firstBandQ)
-        return conv::normalisedBandGain (s.bands[parameterIndex - index::firstBandGain].gain);
+        return conv::bandGainRange.toNormalised (s.bands[parameterIndex - index::firstBandGain].gain);
     if (parameterIndex >= index::firstBandQ && parameterIndex < index::band1Type)
-        return conv::normalisedQ (s.bands[parameterIndex - index::firstBandQ].q);
+        return conv::qRange.toNormalised (s.bands[parameterIndex - index::firstBandQ].q);
     if (parameterIndex >= index::firstBandActive && parameterIndex < index::loPassFrequency)
         return conv::normalisedSwitch (s.bands[parameterIndex - index::firstBandActive].active);
 
@@ -72,15 +73,15 @@ inline float normalisedParameterValue (const EQSettings& s, int parameterIndex) 
         case index::masterActive:
             return conv::normalisedSwitch (s.masterActive);
         case index::masterGain:
-            return conv::normalisedMasterGain (s.masterGain);
+            return conv::masterGainRange.toNormalised (s.masterGain);
         case index::band1Type:
             return conv::normalisedType (s.bands[0].type);
         case index::band4Type:
             return conv::normalisedType (s.bands[lastBand].type);
         case index::loPassFrequency:
-            return conv::normalisedFrequency (s.loPassFrequency);
+            return conv::frequencyRange.toNormalised (s.loPassFrequency);
         case index::hiPassFrequency:
-            return conv::normalisedFrequency (s.hiPassFrequency);
+            return conv::frequencyRange.toNormalised (s.hiPassFrequency);
         case index::preampType:
             return conv::normalisedPreampRow (s.preampType);
         default:

@@ -67,15 +67,17 @@ std::unique_ptr<EQEngine> ZorTaveloAudioProcessor::makeEngine (double sampleRate
 {
     auto newEngine = std::make_unique<EQEngine> (static_cast<float> (sampleRate), maximumBlockSize);
 
-    newEngine->parameterListener = [this] (int index, float value)
-    {
-        if (index < 0 || index >= ParameterIndex::count || parameters[static_cast<size_t> (index)] == nullptr)
-            return;
+    newEngine->setParameterListener (
+        [this] (int index, float value)
+        {
+            if (index < 0 || index >= ParameterIndex::count ||
+                parameters[static_cast<size_t> (index)] == nullptr)
+                return;
 
-        auto* parameter = parameters[static_cast<size_t> (index)];
-        parameter->setValue (value);
-        parameter->sendValueChangedMessageToListeners (value);
-    };
+            auto* parameter = parameters[static_cast<size_t> (index)];
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (value);
+        });
 
     // The new engine starts with the values of the host parameters, before any thread can reach it.
     for (size_t i = 0; i < parameters.size(); ++i)

@@ -1,5 +1,7 @@
 #include "CrashLog.h"
 
+#include "AppDataFolder.h"
+
 #include <atomic>
 #include <csignal>
 #include <ctime>
@@ -18,9 +20,7 @@
 
 juce::File CrashLog::getLogFile()
 {
-    return juce::File (
-        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName() + "/" +
-        "Brelvanox" + "/" + "ZorTavelo" + "/" + "CrashLog.txt");
+    return AppDataFolder::get().getChildFile ("CrashLog.txt");
 }
 
 #if JUCE_LINUX

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-// Appends a record to "CrashLog.txt" in the user's "Brelvanox/ZorTavelo" folder when the process dies
+// Appends a record to "CrashLog.txt" in the program's application-data folder when the process dies
 // of a fault, then hands the fault on to whatever handled it before, so the process ends exactly as it
 // would have without us. The file is for the user to send to support; the program never reads it.
 //

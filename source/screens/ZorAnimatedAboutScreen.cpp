@@ -5,7 +5,6 @@
 namespace
 {
 constexpr int tickMilliseconds = 40;
-constexpr int fadeMilliseconds = 250;
 constexpr int boxWidth = 400;
 constexpr int boxHeight = 200;
 constexpr float waveCornerRadius = 10.0f;
@@ -16,6 +15,7 @@ const char* const creditLines = "Design and DSP: Brelvanox audio team\n"
 } // namespace
 
 ZorAnimatedAboutScreen::ZorAnimatedAboutScreen()
+    : Overlay (Escape::ignored)
 {
     setOpaque (true);
     // A line takes 3 path elements, a rounded corner 3 for its line and 5 for its curve.
@@ -35,8 +35,6 @@ void ZorAnimatedAboutScreen::show()
                 "Version: " + JucePlugin_VersionString + " - build date: " + buildDate + " ";
     layOutText();
 
-    toFront (true);
-
     // 0, 0.16, ..., 0.96, -0.88, -0.72, ...
     auto phase = 0.0f;
     for (auto& p : phases)
@@ -48,7 +46,13 @@ void ZorAnimatedAboutScreen::show()
     }
 
     startTimer (tickMilliseconds);
-    juce::Desktop::getInstance().getAnimator().fadeIn (this, fadeMilliseconds);
+    fadeInOnTop (*this);
+}
+
+void ZorAnimatedAboutScreen::close()
+{
+    stopTimer();
+    Overlay::close();
 }
 
 void ZorAnimatedAboutScreen::timerCallback()
@@ -134,8 +138,5 @@ void ZorAnimatedAboutScreen::mouseMove (const juce::MouseEvent& e)
 
 void ZorAnimatedAboutScreen::mouseDown (const juce::MouseEvent&)
 {
-    stopTimer();
-
-    // Fades out through a proxy image when showing; hidden at once in any case.
-    juce::Desktop::getInstance().getAnimator().fadeOut (this, fadeMilliseconds);
+    close();
 }

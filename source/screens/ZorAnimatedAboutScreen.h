@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Overlay.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -7,7 +9,7 @@
 // Full-screen overlay with the product name, credits, version and build date in a translucent box
 // over a moving, colour-graded wave. Moving the mouse right makes the wave faster, moving it up makes
 // it taller; a click anywhere closes the screen. Message thread only.
-class ZorAnimatedAboutScreen : public juce::Component, public juce::Timer
+class ZorAnimatedAboutScreen : public Overlay, public juce::Timer
 {
 public:
     ZorAnimatedAboutScreen();
@@ -15,6 +17,9 @@ public:
 
     // Rebuilds the text, restarts the wave from its first shape and fades the screen in.
     void show();
+
+    // Stops the wave and fades the screen out.
+    void close() override;
 
     const juce::String& getAboutText() const noexcept { return aboutText; }
     const juce::Path& getWave() const noexcept { return wave; }

@@ -4,17 +4,16 @@ namespace
 {
 constexpr int buttonWidth = 120;
 constexpr int buttonHeight = 30;
-constexpr int fadeMilliseconds = 150;
+constexpr int dialogFadeMs = 150; // quicker than the full-screen overlays
 constexpr int selfCloseMilliseconds = 2000;
 } // namespace
 
 ZorDialogWindow::ZorDialogWindow()
-    : okButton (std::make_unique<SquareButton> ("OK", 1))
+    : Overlay (Escape::closes, dialogFadeMs)
+    , okButton (std::make_unique<SquareButton> ("OK", 1))
     , cancelButton (std::make_unique<SquareButton> ("Cancel", 1))
 {
     setSize (400, 160);
-    addKeyListener (this);
-    setWantsKeyboardFocus (true);
 
     okButton->onMouseUp = [this] (const juce::MouseEvent&)
     {
@@ -34,11 +33,6 @@ ZorDialogWindow::ZorDialogWindow()
     addChildComponent (*cancelButton);
 }
 
-ZorDialogWindow::~ZorDialogWindow()
-{
-    removeKeyListener (this);
-}
-
 void ZorDialogWindow::show (int mode, const juce::String& newTitle, const juce::String& newMessage)
 {
     title = newTitle;
@@ -54,8 +48,7 @@ void ZorDialogWindow::show (int mode, const juce::String& newTitle, const juce::
 
     repaint();
     centreWithSize (getWidth(), getHeight());
-    juce::Desktop::getInstance().getAnimator().fadeIn (this, fadeMilliseconds);
-    toFront (true);
+    fadeInOnTop (*this);
 }
 
 void ZorDialogWindow::placeButtons (int mode)
@@ -76,22 +69,16 @@ void ZorDialogWindow::placeButtons (int mode)
     }
 }
 
-void ZorDialogWindow::close()
-{
-    // Fades out through a proxy image when showing; hidden at once in any case.
-    juce::Desktop::getInstance().getAnimator().fadeOut (this, fadeMilliseconds);
-}
-
 void ZorDialogWindow::paint (juce::Graphics& g)
 {
     const auto w = getWidth();
     const auto h = getHeight();
 
     g.setColour (backgroundColour);
-    g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 5.0f);
+    g.fillRoundedRectangle (0.0f, 0.0f, static_cast<float> (w), static_cast<float> (h), 5.0f);
 
     g.setColour (juce::Colour (0xFFA0A0A0));
-    g.fillRoundedRectangle (2.0f, 2.0f, (float) w - 4.0f, 30.0f, 5.0f);
+    g.fillRoundedRectangle (2.0f, 2.0f, static_cast<float> (w) - 4.0f, 30.0f, 5.0f);
 
     g.setColour (juce::Colour (0xFFFAFAFA));
     g.setFont (22.0f);
@@ -110,14 +97,4 @@ void ZorDialogWindow::mouseDown (const juce::MouseEvent& e)
 void ZorDialogWindow::mouseDrag (const juce::MouseEvent& e)
 {
     dragger.dragComponent (this, e, nullptr);
-}
-
-bool ZorDialogWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
-{
-    const auto modifiers = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! modifiers.isShiftDown() &&
-        ! modifiers.isCtrlDown() && ! modifiers.isAltDown())
-        close();
-
-    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OneShotTimer.h"
+#include "Overlay.h"
 #include "editor/SquareButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,21 +11,18 @@
 
 // The program's small message box, drawn inside the editor: a 400 x 160 rounded panel with a title
 // bar, a one-line message, OK and optionally Cancel. It fades in centred over its parent, can be
-// dragged by its background and closes with OK, Cancel, Escape or, in mode 1, by itself.
+// dragged by its background and closes with OK, Cancel, a plain Escape or, in mode 1, by itself.
+// Closing never calls onResult.
 //
 // Modes of show(): 0 and 2 OK only; 1 OK only and closes itself after two seconds; 3 a question with
 // OK and Cancel. Message thread only.
-class ZorDialogWindow : public juce::Component, public juce::KeyListener
+class ZorDialogWindow : public Overlay
 {
 public:
     ZorDialogWindow();
-    ~ZorDialogWindow() override;
 
     // A second show while visible replaces title, message and mode in place.
     void show (int mode, const juce::String& newTitle, const juce::String& newMessage);
-
-    // Fades out and hides; onResult is not called.
-    void close();
 
     const juce::String& getTitle() const noexcept { return title; }
     const juce::String& getMessage() const noexcept { return message; }
@@ -32,10 +30,6 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-
-    // Escape without Shift, Ctrl or Alt closes the window; the key is never consumed.
-    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
-    using juce::Component::keyPressed;
 
     std::function<void (bool ok)> onResult; // true after OK, false after Cancel
 

@@ -23,7 +23,7 @@ juce::uint32 hexValue (const juce::String& text)
     {
         const auto digit = juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance());
         if (digit >= 0)
-            value = (value << 4) | (juce::uint32) digit;
+            value = (value << 4) | static_cast<juce::uint32> (digit);
     }
     return value;
 }
@@ -253,7 +253,7 @@ void ZorHtmlTextEdit::beginHeading (const juce::String& tag)
 {
     savedFontSize = fontSize;
     const auto level = juce::String::charToString (tag.getLastCharacter()).getIntValue();
-    fontSize = (float) ((10 - level) * 4); // h1 36, h2 32, h3 28, h4 24
+    fontSize = static_cast<float> ((10 - level) * 4); // h1 36, h2 32, h3 28, h4 24
     applyFont();
 }
 
@@ -305,7 +305,7 @@ void ZorHtmlTextEdit::mouseMove (const juce::MouseEvent& e)
     {
         const auto position = e.getEventRelativeTo (this).getPosition();
         bubbleText = link->target;
-        bubbleWidth = (int) std::ceil (bubbleFont.getStringWidthFloat (bubbleText)) + 10;
+        bubbleWidth = static_cast<int> (std::ceil (bubbleFont.getStringWidthFloat (bubbleText))) + 10;
         bubbleX = position.x + 15;
         bubbleY = position.y + 15;
         bubbleVisible = true;

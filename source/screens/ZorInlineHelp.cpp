@@ -4,13 +4,9 @@
 
 #include <algorithm>
 
-namespace
-{
-constexpr int fadeMilliseconds = 250;
-} // namespace
-
 ZorInlineHelp::ZorInlineHelp()
-    : view (std::make_unique<ZorHtmlTextEdit>())
+    : Overlay (Escape::ignored)
+    , view (std::make_unique<ZorHtmlTextEdit>())
     , closeButton (std::make_unique<SquareButton> ("CLOSE", 1))
     , backButton (std::make_unique<SquareButton> ("<< BACK", 1))
 {
@@ -42,6 +38,13 @@ ZorInlineHelp::~ZorInlineHelp()
     view->editor->setLookAndFeel (nullptr);
 }
 
+void ZorInlineHelp::open()
+{
+    history.clear();
+    loadPage ("help_0.htm", false);
+    fadeInOnTop (*this);
+}
+
 void ZorInlineHelp::loadPage (const juce::String& name, bool fromHistory)
 {
     if (! fromHistory)
@@ -58,7 +61,7 @@ void ZorInlineHelp::loadPage (const juce::String& name, bool fromHistory)
     // is kept, so body text stays as the constructor set it.
     const auto* end = std::find (data, data + size, '\0');
     view->clear (false);
-    view->appendHtml (juce::String::fromUTF8 (data, (int) (end - data)));
+    view->appendHtml (juce::String::fromUTF8 (data, static_cast<int> (end - data)));
     view->editor->setCaretPosition (0); // the page is shown from its top, with the caret there
 }
 
@@ -71,12 +74,6 @@ void ZorInlineHelp::goBack()
         history.remove (history.size() - 1);
 
     loadPage (history.isEmpty() ? juce::String() : history[history.size() - 1], true);
-}
-
-void ZorInlineHelp::close()
-{
-    // Fades out through a proxy image when showing; hidden at once in any case.
-    juce::Desktop::getInstance().getAnimator().fadeOut (this, fadeMilliseconds);
 }
 
 void ZorInlineHelp::paint (juce::Graphics& g)

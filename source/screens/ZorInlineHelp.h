@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Overlay.h"
 #include "ZorHtmlTextEdit.h"
 #include "editor/SquareButton.h"
 
@@ -9,12 +10,16 @@
 
 // The built-in manual: a full-screen overlay showing the help pages compiled into the program, with
 // link navigation between them, BACK and CLOSE. Web links open the browser; links to page names load
-// that page here. The opener clears the history and loads "help_0.htm". Message thread only.
-class ZorInlineHelp : public juce::Component
+// that page here. Message thread only.
+class ZorInlineHelp : public Overlay
 {
 public:
     ZorInlineHelp();
     ~ZorInlineHelp() override;
+
+    // Starts over on the first page, with an empty history, and fades the help in. Closing (CLOSE)
+    // keeps page and history until then.
+    void open();
 
     // Shows an embedded page. Unless fromHistory, the name is added to the history, even when there is
     // no such page (the shown page then stays as it was).
@@ -22,9 +27,6 @@ public:
 
     // Returns to the page before the current one; does nothing on the first page.
     void goBack();
-
-    // Fades the help out and hides it; page and history stay until the next opening.
-    void close();
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -35,8 +35,8 @@ protected:
     // Two frames of a steady sine; the second shows it over a whole block.
     void showSine (double frequency, float amplitude)
     {
-        test::pushSineFrame (analyzer, frequency, amplitude);
-        test::pushSineFrame (analyzer, frequency, amplitude);
+        test::pushSineFrame (feed, frequency, amplitude);
+        test::pushSineFrame (feed, frequency, amplitude);
     }
 
     juce::Point<int> dotCentre() const { return analyzer.peakPosition + juce::Point<int> (5, 5); }
@@ -46,7 +46,8 @@ protected:
         return test::similar (image.getPixelAt (centre.x, centre.y), red);
     }
 
-    Analyzer analyzer { 48000.0f };
+    AnalyzerFeed feed { 48000.0f };
+    Analyzer analyzer { &feed };
 };
 
 TEST_F (AnalyzerDisplay, SilenceLiesOnTheBottomEdgeWithoutAPeak)
@@ -54,7 +55,7 @@ TEST_F (AnalyzerDisplay, SilenceLiesOnTheBottomEdgeWithoutAPeak)
     analyzer.lineColour = juce::Colours::white;
     analyzer.filled = true;
     for (int frame = 0; frame < 3; ++frame)
-        test::pushSineFrame (analyzer, 1000.0, 0.0f);
+        test::pushSineFrame (feed, 1000.0, 0.0f);
 
     const auto image = test::render (analyzer);
     EXPECT_EQ (test::countInk (image, { 0, 0, 800, 299 }), 0);
@@ -78,8 +79,8 @@ TEST_P (AnalyzerSineLevels, ASinePeaksAtItsFrequencyAndLevel)
     const auto [bin, amplitude, expectedDecibels] = GetParam();
     showSine (bin * binWidth, amplitude);
 
-    const auto* peak = std::max_element (std::begin (analyzer.scope), std::end (analyzer.scope));
-    EXPECT_EQ (peak - std::begin (analyzer.scope), bin);
+    const auto* peak = std::max_element (std::begin (feed.scope), std::end (feed.scope));
+    EXPECT_EQ (peak - std::begin (feed.scope), bin);
     EXPECT_NEAR (*peak * 72.0f - 72.0f, expectedDecibels, 0.1f);
 
     const auto image = test::render (analyzer);
@@ -102,19 +103,18 @@ INSTANTIATE_TEST_SUITE_P (
 TEST_F (AnalyzerDisplay, DisplayValuesFallByTheDecayFactorPerFrame)
 {
     showSine (43 * binWidth, 1.0f);
-    test::pushSineFrame (analyzer, 1000.0, 0.0f); // still the last block of the sine
+    test::pushSineFrame (feed, 1000.0, 0.0f); // still the last block of the sine
 
     for (int frame = 0; frame < 5; ++frame)
     {
-        std::array<float, Analyzer::scopeSize> before;
-        std::copy (std::begin (analyzer.scope), std::end (analyzer.scope), before.begin());
-        test::pushSineFrame (analyzer, 1000.0, 0.0f);
+        std::array<float, AnalyzerFeed::scopeSize> before;
+        std::copy (std::begin (feed.scope), std::end (feed.scope), before.begin());
+        test::pushSineFrame (feed, 1000.0, 0.0f);
 
         for (size_t i = 0; i < before.size(); ++i)
-            ASSERT_FLOAT_EQ (analyzer.scope[i], before[i] * 0.912011f)
-                << "frame " << frame << ", index " << i;
+            ASSERT_FLOAT_EQ (feed.scope[i], before[i] * 0.912011f) << "frame " << frame << ", index " << i;
     }
-    EXPECT_GT (analyzer.scope[43], 0.5f);
+    EXPECT_GT (feed.scope[43], 0.5f);
 }
 
 class AnalyzerPeakHold : public AnalyzerDisplay, public ::testing::WithParamInterface<int>

@@ -13,7 +13,7 @@ constexpr double binWidth = 48000.0 / 2048.0; // FFT bin spacing at 48 kHz
 // One block of a sine that starts at phase 0, so that feeding it again and again is a steady signal.
 std::vector<float> sineBlock (int bin, float amplitude)
 {
-    std::vector<float> block (Analyzer::fftSize);
+    std::vector<float> block (AnalyzerFeed::fftSize);
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * bin *
                                                              binWidth * static_cast<double> (i) / 48000.0));
@@ -23,9 +23,10 @@ std::vector<float> sineBlock (int bin, float amplitude)
 // The analyzer's work for one display frame, without the rasteriser: the transform and the plot.
 void frame (Analyzer& analyzer, const std::vector<float>& block)
 {
+    auto& feed = *analyzer.getFeed();
     for (const auto sample : block)
-        analyzer.pushSample (sample);
-    analyzer.computeFrame();
+        feed.pushSample (sample);
+    feed.computeFrame();
     analyzer.rebuildPlot();
 }
 
@@ -48,7 +49,8 @@ protected:
         analyzer.rounded = GetParam();
     }
 
-    Analyzer analyzer { 48000.0f };
+    AnalyzerFeed feed { 48000.0f };
+    Analyzer analyzer { &feed };
 };
 
 TEST_P (AnalyzerFrame, SteadyFramesMakeNoHeapCalls)

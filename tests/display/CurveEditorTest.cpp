@@ -107,7 +107,7 @@ TEST_F (CurveEditor, AllBandsOffGiveAFlatLineAtZeroDecibels)
     const auto image = paint();
 
     for (int k = 0; k < 600; ++k)
-        ASSERT_EQ (engine.response[static_cast<size_t> (k)], 1.0f) << k;
+        ASSERT_EQ (editor.getResponse()[static_cast<size_t> (k)], 1.0f) << k;
 
     // A two-pixel line on rows 149 and 150 from the left edge, interrupted only by the four dots.
     for (int x = 0; x < 800; ++x)
@@ -140,20 +140,20 @@ TEST_F (CurveEditor, HighAndLowPassCountOnlyInsideTheirRange)
         SCOPED_TRACE (juce::String (c.highPass) + " Hz, " + juce::String (c.lowPass) + " Hz");
         std::vector<const EQFilter*> included;
         if (c.highPassCounts)
-            included.push_back (&engine.hiPass);
+            included.push_back (&engine.getHighPass());
         if (c.lowPassCounts)
-            included.push_back (&engine.loPass);
+            included.push_back (&engine.getLowPass());
 
         for (const int k : { 0, 300, 599 })
         {
             double expected = 1.0;
             for (const auto* filter : included)
                 expected *= filter->getMagnitudeForFrequency (responseFrequency (k));
-            EXPECT_NEAR (engine.response[static_cast<size_t> (k)], expected, expected * 1.0e-6) << k;
+            EXPECT_NEAR (editor.getResponse()[static_cast<size_t> (k)], expected, expected * 1.0e-6) << k;
         }
     }
-    EXPECT_LT (engine.response[0], 0.01f);
-    EXPECT_LT (engine.response[599], 0.9f);
+    EXPECT_LT (editor.getResponse()[0], 0.01f);
+    EXPECT_LT (editor.getResponse()[599], 0.9f);
 }
 
 TEST_F (CurveEditor, ResponseIsTheProductOfTheActiveStagesOnly)
@@ -172,16 +172,16 @@ TEST_F (CurveEditor, ResponseIsTheProductOfTheActiveStagesOnly)
 
     const auto expected = [this] (int k)
     {
-        return productAt (
-            k, { &engine.hiPass, &engine.bands[0], &engine.bands[1], &engine.bands[3], &engine.loPass });
+        return productAt (k, { &engine.getHighPass(), &engine.getBand (0), &engine.getBand (1),
+                               &engine.getBand (3), &engine.getLowPass() });
     };
     for (const int k : { 0, 1, 3, 12, 30, 150, 300, 450, 599 })
-        EXPECT_NEAR (engine.response[static_cast<size_t> (k)], expected (k), expected (k) * 1.0e-6) << k;
+        EXPECT_NEAR (editor.getResponse()[static_cast<size_t> (k)], expected (k), expected (k) * 1.0e-6) << k;
 
-    const auto masterOff = engine.response;
+    const auto masterOff = editor.getResponse();
     engine.setMasterActive (true);
     paint();
-    EXPECT_EQ (engine.response, masterOff);
+    EXPECT_EQ (editor.getResponse(), masterOff);
 
     // A Peak band alone, on one of the response frequencies, reaches its gain there.
     for (int b = 0; b < 4; ++b)
@@ -190,7 +190,7 @@ TEST_F (CurveEditor, ResponseIsTheProductOfTheActiveStagesOnly)
     engine.setLowPassFrequency (20000.0f);
     engine.setBandFrequency (1, responseFrequency (30));
     paint();
-    EXPECT_NEAR (engine.response[30], std::pow (10.0, 12.0 / 20.0), 1.0e-3);
+    EXPECT_NEAR (editor.getResponse()[30], std::pow (10.0, 12.0 / 20.0), 1.0e-3);
 }
 
 TEST_F (CurveEditor, TheCurveLiesFivePixelsRightOfTheFrequencyAxis)
@@ -203,7 +203,7 @@ TEST_F (CurveEditor, TheCurveLiesFivePixelsRightOfTheFrequencyAxis)
     for (const int x : { 400, 457, 520, 600, 650 })
     {
         const double frequency = 20.0 * std::pow (2.0, 10.0 * (x + 0.5 - 5.0) / 800.0);
-        const double decibels = 20.0 * std::log10 (engine.hiPass.getMagnitudeForFrequency (frequency));
+        const double decibels = 20.0 * std::log10 (engine.getHighPass().getMagnitudeForFrequency (frequency));
         EXPECT_NEAR (inkCentre (image, x), pixelY (decibels), 0.75) << x;
     }
 }
@@ -220,7 +220,8 @@ TEST_F (CurveEditor, ASoloedBandIsDrawnAloneWithARedDot)
     editor.applyBandMenuResult (1, 1);
     auto image = paint();
     for (int k = 0; k < 600; k += 7)
-        ASSERT_NEAR (engine.response[static_cast<size_t> (k)], productAt (k, { &engine.bands[1] }), 1.0e-6)
+        ASSERT_NEAR (editor.getResponse()[static_cast<size_t> (k)], productAt (k, { &engine.getBand (1) }),
+                     1.0e-6)
             << k;
     EXPECT_TRUE (test::hasColour (image, 451, 75, soloDot));
     EXPECT_TRUE (test::hasColour (image, 617, 187, activeDot));
@@ -230,9 +231,9 @@ TEST_F (CurveEditor, ASoloedBandIsDrawnAloneWithARedDot)
     image = paint();
     for (int k = 0; k < 600; k += 7)
     {
-        const auto expected =
-            productAt (k, { &engine.hiPass, &engine.bands[1], &engine.bands[2], &engine.loPass });
-        ASSERT_NEAR (engine.response[static_cast<size_t> (k)], expected, expected * 1.0e-6) << k;
+        const auto expected = productAt (
+            k, { &engine.getHighPass(), &engine.getBand (1), &engine.getBand (2), &engine.getLowPass() });
+        ASSERT_NEAR (editor.getResponse()[static_cast<size_t> (k)], expected, expected * 1.0e-6) << k;
     }
     EXPECT_TRUE (test::hasColour (image, 451, 75, activeDot));
 }
@@ -252,7 +253,8 @@ TEST_F (CurveEditor, AReplacedEngineIsDrawnFromItsOwnFilters)
     editor.setEngine (&other);
     paint();
     for (const int k : { 30, 300, 599 })
-        EXPECT_NEAR (other.response[static_cast<size_t> (k)], productAt (k, { &other.bands[1] }), 1.0e-6)
+        EXPECT_NEAR (editor.getResponse()[static_cast<size_t> (k)], productAt (k, { &other.getBand (1) }),
+                     1.0e-6)
             << k;
 }
 
@@ -269,7 +271,7 @@ TEST_F (CurveEditor, WithoutAnEngineNothingIsDrawnOrChanged)
     test::pumpMessages (100);
 
     EXPECT_TRUE (calls.empty());
-    EXPECT_EQ (engine.soloBand.load(), -1);
+    EXPECT_EQ (engine.getSoloBand(), -1);
 }
 
 TEST_F (CurveEditor, TheTimerHasTheAnalyzerComputeReadyFrames)
@@ -278,12 +280,13 @@ TEST_F (CurveEditor, TheTimerHasTheAnalyzerComputeReadyFrames)
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         buffer.setSample (0, i, std::sin (0.1f * static_cast<float> (i)));
     engine.processBlock (buffer);
-    ASSERT_TRUE (engine.analyzer->blockReady.load());
+    ASSERT_TRUE (engine.getAnalyzerFeed().blockReady.load());
 
-    for (int wait = 0; wait < 40 && engine.analyzer->blockReady.load(); ++wait)
+    for (int wait = 0; wait < 40 && engine.getAnalyzerFeed().blockReady.load(); ++wait)
         test::pumpMessages (50);
-    EXPECT_FALSE (engine.analyzer->blockReady.load());
-    EXPECT_GT (*std::max_element (std::begin (engine.analyzer->scope), std::end (engine.analyzer->scope)),
+    EXPECT_FALSE (engine.getAnalyzerFeed().blockReady.load());
+    EXPECT_GT (*std::max_element (std::begin (engine.getAnalyzerFeed().scope),
+                                  std::end (engine.getAnalyzerFeed().scope)),
                0.5f);
 }
 
@@ -403,7 +406,7 @@ TEST_F (CurveEditor, ARightClickOpensTheMenuOnlyOverADotAndNeverResets)
          ++wait)
         test::pumpMessages (50);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-    EXPECT_EQ (engine.soloBand.load(), -1);
+    EXPECT_EQ (engine.getSoloBand(), -1);
 }
 
 TEST_F (CurveEditor, ADotIsHitWithinTenPixels)
@@ -459,10 +462,10 @@ TEST_F (CurveEditor, TheBandMenuOffersSoloAndForTheOuterBandsTheirTypes)
     EXPECT_EQ (itemTexts (3), "Solo=1,-,High Shelf=2,Peak=3");
 
     editor.applyBandMenuResult (3, 1);
-    EXPECT_EQ (engine.soloBand.load(), 3);
+    EXPECT_EQ (engine.getSoloBand(), 3);
     EXPECT_EQ (itemTexts (3), "UnSolo=1,-,High Shelf=2,Peak=3");
     editor.applyBandMenuResult (3, 1);
-    EXPECT_EQ (engine.soloBand.load(), -1);
+    EXPECT_EQ (engine.getSoloBand(), -1);
 
     struct Case
     {
@@ -473,14 +476,14 @@ TEST_F (CurveEditor, TheBandMenuOffersSoloAndForTheOuterBandsTheirTypes)
     {
         editor.applyBandMenuResult (c.band, c.result);
         EXPECT_EQ (engine.getSettings().bands[c.band].type, c.type) << c.band << ": " << c.result;
-        EXPECT_EQ (engine.bands[c.band].type.load(), c.type) << c.band << ": " << c.result;
+        EXPECT_EQ (engine.getBand (c.band).type.load(), c.type) << c.band << ": " << c.result;
     }
 
     // Choosing a type ends a solo.
     editor.applyBandMenuResult (0, 1);
     editor.applyBandMenuResult (0, 3);
-    EXPECT_EQ (engine.soloBand.load(), -1);
-    EXPECT_EQ (engine.bands[0].type.load(), 0);
+    EXPECT_EQ (engine.getSoloBand(), -1);
+    EXPECT_EQ (engine.getBand (0).type.load(), 0);
 }
 
 //==============================================================================

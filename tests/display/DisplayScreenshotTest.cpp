@@ -23,7 +23,7 @@ void shapeAndFeed (EQEngine& engine)
     {
         noise.fill (block);
         engine.processBlock (block);
-        engine.analyzer->computeFrame();
+        engine.getAnalyzerFeed().computeFrame();
     }
 }
 
@@ -47,7 +47,7 @@ TEST (DisplayScreenshot, GridAnalyzerAndCurveAtTwoScales)
     shapeAndFeed (engine);
 
     test::DisplayArea area (engine);
-    auto& analyzer = *engine.analyzer;
+    auto& analyzer = area.analyzer;
     analyzer.showPeak = true;
     const auto gridAlone = test::render (area.grid);
 

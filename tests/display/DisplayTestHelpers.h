@@ -11,16 +11,16 @@
 
 namespace test
 {
-// Pushes one block of a sine of the given amplitude (the sum of both channels) into an analyzer and
+// Pushes one block of a sine of the given amplitude (the sum of both channels) into a feed and
 // computes a frame. A block is handed over when the first sample of the next one arrives, so each
 // frame shows the block pushed before.
-inline void pushSineFrame (Analyzer& analyzer, double frequency, float amplitude, double sampleRate = 48000.0)
+inline void pushSineFrame (AnalyzerFeed& feed, double frequency, float amplitude, double sampleRate = 48000.0)
 {
     static int64_t sampleIndex = 0;
-    for (int i = 0; i < Analyzer::fftSize; ++i, ++sampleIndex)
-        analyzer.pushSample (amplitude *
-                             static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency *
-                                                           static_cast<double> (sampleIndex) / sampleRate)));
-    analyzer.computeFrame();
+    for (int i = 0; i < AnalyzerFeed::fftSize; ++i, ++sampleIndex)
+        feed.pushSample (amplitude *
+                         static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency *
+                                                       static_cast<double> (sampleIndex) / sampleRate)));
+    feed.computeFrame();
 }
 } // namespace test

@@ -57,7 +57,7 @@ TEST (MainScreen, ChildrenBoundsAndZOrder)
     };
     const Expected expected[] = {
         { screen.grid.get(), { 0, 0, 800, 300 }, true },
-        { processor.getEngine()->analyzer.get(), { 0, 0, 800, 300 }, true },
+        { screen.analyzer.get(), { 0, 0, 800, 300 }, true },
         { screen.knobPanel.get(), { 0, 300, 800, 260 }, true },
         { screen.curveEditor.get(), { 0, 0, 800, 300 }, true },
         { screen.settingsPanel.get(), { 0, 0, 800, 580 }, false },
@@ -251,7 +251,7 @@ TEST (KnobPanel, FollowsHostAutomationAndFreezeStopsOnlyTheMeters)
 
     panel.freezeButton->mouseUp (test::mouseEvent (*panel.freezeButton, { 5, 5 }));
     EXPECT_TRUE (panel.frozen);
-    EXPECT_TRUE (processor.getEngine()->analyzer->frozen);
+    EXPECT_TRUE (open.screen().analyzer->frozen);
 
     const float frozenLevel = panel.inputMeterL->level;
     juce::AudioBuffer<float> silence (2, 48000);
@@ -364,7 +364,8 @@ TEST (Editor, SurvivesEngineReplacementFromAnotherThread)
     auto& screen = *open.editor->mainScreen;
     EXPECT_EQ (screen.engine, processor.getEngine());
     EXPECT_EQ (screen.knobPanel->engine, processor.getEngine());
-    EXPECT_EQ (processor.getEngine()->analyzer->getParentComponent(), &screen);
+    EXPECT_EQ (screen.analyzer->getFeed(), &processor.getEngine()->getAnalyzerFeed());
+    EXPECT_EQ (screen.analyzer->getParentComponent(), &screen);
 }
 
 TEST (Editor, RebindsWhenTheEngineIsReplacedOnTheMessageThread)
@@ -392,7 +393,7 @@ TEST (Editor, HiddenEditorDoesNoDisplayWorkAndCatchesUpWhenShown)
     OpenEditor open (processor);
     auto& screen = open.screen();
     auto& panel = *screen.knobPanel;
-    auto& analyzer = *processor.getEngine()->analyzer;
+    auto& analyzer = processor.getEngine()->getAnalyzerFeed();
 
     screen.setVisible (false);
     auto loud = test::makeSine (1000.0, 48000.0, 4800);

@@ -1,4 +1,5 @@
 #include "editor/ZorTaveloAudioProcessorEditor.h"
+#include "screens/SettingsKeys.h"
 #include "support/ComponentRendering.h"
 #include "support/FuzzCorpus.h"
 #include "support/MessageLoop.h"
@@ -15,9 +16,12 @@
 
 namespace
 {
-const char* const settingIds[] = { "show_fft",  "fill_fft",    "rounded",    "show_peak",
-                                   "peak_time", "meters_time", "band_info",  "show_guides",
-                                   "win_size",  "use_opengl",  "btn_chkupd", "btn_support" };
+using namespace SettingsKeys;
+
+// Every key, in the file's order.
+const char* const settingIds[] = { showAnalyzer, fillAnalyzer,   roundedAnalyzer, showPeaks,
+                                   peakHoldTime, meterDecayTime, bandInfo,        guideLines,
+                                   windowSize,   useOpenGL,      checkUpdates,    supportSite };
 
 juce::ValueTree storedParameters (const juce::File& file)
 {
@@ -31,7 +35,7 @@ void writeSettings (const test::ScopedHome& home, const std::function<void (juce
 {
     juce::ValueTree tree;
     {
-        ZorSettings fresh;
+        SettingsStore fresh;
         tree = fresh.settingsTree.createCopy();
     }
     auto parameters = tree.getChildWithName ("Parameters");
@@ -46,7 +50,7 @@ TEST (SettingsStore, FirstRunWritesTheDefaults)
     test::ScopedHome home;
     ASSERT_FALSE (home.settingsFolder().exists());
     {
-        ZorSettings settings;
+        SettingsStore settings;
         ASSERT_TRUE (home.settingsFile().existsAsFile());
     }
 
@@ -82,11 +86,11 @@ TEST (SettingsStore, ValuesAreTakenOverByPositionAndId)
                        parameters.moveChild (0, 1, nullptr);
                    });
 
-    ZorSettings settings;
-    EXPECT_EQ (settings.getStoredValue ("show_peak").toString(), "1");
-    EXPECT_EQ (settings.getStoredValue ("meters_time").toString(), "0");
-    EXPECT_EQ (settings.getStoredValue ("show_fft").toString(), "1"); // its moved item was not taken
-    EXPECT_EQ (settings.getStoredValue ("fill_fft").toString(), "0");
+    SettingsStore settings;
+    EXPECT_EQ (settings.getStoredValue (showPeaks).toString(), "1");
+    EXPECT_EQ (settings.getStoredValue (meterDecayTime).toString(), "0");
+    EXPECT_EQ (settings.getStoredValue (showAnalyzer).toString(), "1"); // its moved item was not taken
+    EXPECT_EQ (settings.getStoredValue (fillAnalyzer).toString(), "0");
 }
 
 TEST (SettingsStore, AFileThatDoesNotParseIsReplacedByTheDefaults)
@@ -95,13 +99,13 @@ TEST (SettingsStore, AFileThatDoesNotParseIsReplacedByTheDefaults)
     home.settingsFolder().createDirectory();
     home.settingsFile().replaceWithText ("<Settings><Parameters><Item ID=\"show_fft\" Value=");
 
-    ZorSettings settings;
-    EXPECT_EQ (settings.getStoredValue ("show_fft").toString().getIntValue(), 1);
+    SettingsStore settings;
+    EXPECT_EQ (settings.getStoredValue (showAnalyzer).toString().getIntValue(), 1);
     EXPECT_EQ (storedParameters (home.settingsFile()).getNumChildren(), 12);
 }
 
 // The values of every row, in order.
-std::vector<int> storedValues (const ZorSettings& settings)
+std::vector<int> storedValues (const SettingsStore& settings)
 {
     std::vector<int> values;
     for (const auto* id : settingIds)
@@ -164,7 +168,7 @@ TEST (SettingsStore, DamagedFilesReadAsMissing)
         OpenEditor open (processor);
         EXPECT_EQ (open.editor->getWidth(), 800);
         EXPECT_EQ (open.editor->getHeight(), 580);
-        EXPECT_EQ (storedValues (*open.screen().settingsPanel), defaults);
+        EXPECT_EQ (storedValues (open.screen().settingsPanel->store), defaults);
         EXPECT_EQ (storedParameters (home.settingsFile()).getNumChildren(), 12);
     }
 }
@@ -174,18 +178,18 @@ TEST (SettingsStore, DamagedFilesReadAsMissing)
 TEST (SettingsStore, StoredValuesAreReadAsIntegers)
 {
     const std::pair<const char*, const char*> stored[] = {
-        { "show_fft", " 1 " },
-        { "fill_fft", "1.9" },
-        { "rounded", "1e5" },
-        { "show_peak", "99999999999999999999" },
-        { "peak_time", "-99999999999" },
-        { "meters_time", "nan" },
-        { "band_info", "0x1" },
-        { "show_guides", "" },
-        { "win_size", "1e99999999999" },
-        { "use_opengl", "+0" },
-        { "btn_chkupd", "-1" },
-        { "btn_support", "-1" },
+        { showAnalyzer, " 1 " },
+        { fillAnalyzer, "1.9" },
+        { roundedAnalyzer, "1e5" },
+        { showPeaks, "99999999999999999999" },
+        { peakHoldTime, "-99999999999" },
+        { meterDecayTime, "nan" },
+        { bandInfo, "0x1" },
+        { guideLines, "" },
+        { windowSize, "1e99999999999" },
+        { useOpenGL, "+0" },
+        { checkUpdates, "-1" },
+        { supportSite, "-1" },
     };
     const std::vector<int> expected = { 1, 1, 1, INT_MAX, INT_MIN, 0, 0, 0, 1, 0, 0, 0 };
 
@@ -200,7 +204,7 @@ TEST (SettingsStore, StoredValuesAreReadAsIntegers)
     ZorTaveloAudioProcessor processor;
     {
         OpenEditor open (processor);
-        EXPECT_EQ (storedValues (*open.screen().settingsPanel), expected);
+        EXPECT_EQ (storedValues (open.screen().settingsPanel->store), expected);
         EXPECT_EQ (open.editor->getWidth(), 720);
         EXPECT_EQ (open.screen().knobPanel->inputMeterL->holdFrames, 25);
     }
@@ -210,7 +214,7 @@ TEST (SettingsStore, StoredValuesAreReadAsIntegers)
     juce::MemoryBlock file ("\xef\xbb\xbf", 3);
     file.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
     ASSERT_TRUE (home.settingsFile().replaceWithData (file.getData(), file.getSize()));
-    ZorSettings settings;
+    SettingsStore settings;
     EXPECT_EQ (storedValues (settings), expected);
 }
 
@@ -231,7 +235,7 @@ TEST (SettingsStore, FuzzerCorpusLoadsAndApplies)
     {
         SCOPED_TRACE (file.getFileName());
         ASSERT_TRUE (file.copyFileTo (home.settingsFile()));
-        screen.settingsPanel->loadSettings();
+        screen.settingsPanel->store.load();
         screen.applyAllSettings();
         EXPECT_EQ (widths.count (open.editor->getWidth()), 1u) << open.editor->getWidth();
     }
@@ -274,7 +278,7 @@ TEST (SettingsStore, StoredSettingsAreAppliedAtStart)
     ZorTaveloAudioProcessor processor;
     OpenEditor open (processor);
     auto& screen = open.screen();
-    auto& analyzer = *processor.getEngine()->analyzer;
+    auto& analyzer = *screen.analyzer;
 
     EXPECT_TRUE (analyzer.filled);
     EXPECT_FALSE (analyzer.rounded);
@@ -282,11 +286,11 @@ TEST (SettingsStore, StoredSettingsAreAppliedAtStart)
     EXPECT_EQ (analyzer.holdFrames, 75);
     EXPECT_TRUE (screen.knobPanel->phaseMeter->showPeak);
     EXPECT_EQ (screen.knobPanel->inputMeterL->holdFrames, 75);
-    EXPECT_EQ (processor.getEngine()->followers[EQEngine::inputLeft].release.load(), 0.0f);
+    EXPECT_EQ (processor.getEngine()->getMeters().getFollower (MeterBank::inputLeft).release.load(), 0.0f);
     EXPECT_FALSE (screen.curveEditor->showBandInfo);
     EXPECT_FALSE (screen.curveEditor->showGuides);
 
-    screen.applySetting ("peak_time", 9); // a hand-edited index with no choice: one second
+    screen.applySetting (peakHoldTime, 9); // a hand-edited index with no choice: one second
     EXPECT_EQ (analyzer.holdFrames, 25);
 }
 
@@ -308,7 +312,8 @@ TEST (SettingsStore, SettingsAndAnalyzerSwitchesReachAReplacementEngine)
 
     ZorTaveloAudioProcessor processor;
     OpenEditor open (processor);
-    auto& panel = *open.screen().knobPanel;
+    auto& screen = open.screen();
+    auto& panel = *screen.knobPanel;
     panel.freezeButton->mouseUp (test::mouseEvent (*panel.freezeButton, { 5, 5 }));
     panel.fftButton->mouseUp (test::mouseEvent (*panel.fftButton, { 5, 5 }));
 
@@ -317,14 +322,15 @@ TEST (SettingsStore, SettingsAndAnalyzerSwitchesReachAReplacementEngine)
     auto& engine = *processor.getEngine();
     ASSERT_NE (&engine, first);
 
-    EXPECT_FALSE (engine.analyzerOn.load());
-    EXPECT_FALSE (engine.analyzer->filled);
-    EXPECT_FALSE (engine.analyzer->rounded);
-    EXPECT_TRUE (engine.analyzer->showPeak);
-    EXPECT_EQ (engine.analyzer->holdFrames, 75);
-    EXPECT_EQ (engine.followers[EQEngine::inputLeft].release.load(), 0.0f);
-    EXPECT_TRUE (engine.analyzer->frozen);
-    EXPECT_TRUE (engine.analyzerPre.load());
+    ASSERT_EQ (screen.analyzer->getFeed(), &engine.getAnalyzerFeed());
+    EXPECT_FALSE (engine.isAnalyzerOn());
+    EXPECT_FALSE (screen.analyzer->filled);
+    EXPECT_FALSE (screen.analyzer->rounded);
+    EXPECT_TRUE (screen.analyzer->showPeak);
+    EXPECT_EQ (screen.analyzer->holdFrames, 75);
+    EXPECT_EQ (engine.getMeters().getFollower (MeterBank::inputLeft).release.load(), 0.0f);
+    EXPECT_TRUE (screen.analyzer->frozen);
+    EXPECT_TRUE (engine.isAnalyzerPre());
 }
 
 TEST (SettingsPanel, ChangesSaveAndApplyAtOnceButtonsStoreNothing)
@@ -359,14 +365,14 @@ TEST (SettingsPanel, ChangesSaveAndApplyAtOnceButtonsStoreNothing)
     EXPECT_EQ (storedParameters (home.settingsFile()).getChild (3)["Value"].toString(), "1");
 
     // The analyzer comes back empty after being switched off and on.
-    auto& analyzer = *processor.getEngine()->analyzer;
-    std::fill (std::begin (analyzer.scope), std::end (analyzer.scope), 0.5f);
+    auto& feed = processor.getEngine()->getAnalyzerFeed();
+    std::fill (std::begin (feed.scope), std::end (feed.scope), 0.5f);
     dynamic_cast<juce::BooleanPropertyComponent*> (settings.components[0])->setState (false);
-    EXPECT_FALSE (processor.getEngine()->analyzerOn);
-    analyzer.computeFrame();
-    EXPECT_EQ (analyzer.scope[10], 0.0f);
+    EXPECT_FALSE (processor.getEngine()->isAnalyzerOn());
+    feed.computeFrame();
+    EXPECT_EQ (feed.scope[10], 0.0f);
     dynamic_cast<juce::BooleanPropertyComponent*> (settings.components[0])->setState (true);
-    EXPECT_TRUE (processor.getEngine()->analyzerOn);
+    EXPECT_TRUE (processor.getEngine()->isAnalyzerOn());
 
     const auto before = home.settingsFile().loadFileAsString();
     juce::StringArray clicked;
@@ -383,7 +389,7 @@ TEST (SettingsPanel, ChangesSaveAndApplyAtOnceButtonsStoreNothing)
                    row == 10 ? "Click to check for updates" : "Click to open in default browser");
         button->buttonClicked();
     }
-    EXPECT_EQ (clicked, juce::StringArray ({ "btn_chkupd", "btn_support" }));
+    EXPECT_EQ (clicked, juce::StringArray ({ checkUpdates, supportSite }));
     EXPECT_EQ (home.settingsFile().loadFileAsString(), before);
 }
 
@@ -435,7 +441,7 @@ TEST (SettingsPanel, ClosesOnEscapeAndOnClicksOutsideThePanel)
         openIt();
         settings.mouseUp (test::mouseEvent (settings.cover, { click.x, click.y }));
         EXPECT_EQ (click.closes ? isClosing() : ! staysOpen(), click.closes) << click.x << ", " << click.y;
-        settings.closePanel();
+        settings.close();
         isClosing();
     }
 }

@@ -31,7 +31,7 @@ protected:
         test::processInBlocks (processor, buffer, blockSize);
     }
 
-    float meter (EQEngine::Meter which) { return engine().meterValues[which].load(); }
+    float meter (MeterBank::Meter which) { return engine().getMeters().getValue (which); }
 
     ZorTaveloAudioProcessor processor;
 };
@@ -39,63 +39,63 @@ protected:
 TEST_F (Metering, LevelsRiseQuicklyAndFallWithTheReleaseTime)
 {
     feed (1.0f, 0.5f, 0.1);
-    EXPECT_NEAR (meter (EQEngine::inputLeft), 1.0f, 1.0e-4f);
-    EXPECT_NEAR (meter (EQEngine::inputRight), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (meter (MeterBank::inputLeft), 1.0f, 1.0e-4f);
+    EXPECT_NEAR (meter (MeterBank::inputRight), 0.5f, 1.0e-4f);
 
     feed (0.0f, 0.0f, 1.0);
-    EXPECT_NEAR (meter (EQEngine::inputLeft), 0.01f, 1.0e-4f);
+    EXPECT_NEAR (meter (MeterBank::inputLeft), 0.01f, 1.0e-4f);
 
     engine().setMeterReleaseTime (0.0f);
-    EXPECT_EQ (engine().followers[EQEngine::inputLeft].release.load(), 0.0f);
+    EXPECT_EQ (engine().getMeters().getFollower (MeterBank::inputLeft).release.load(), 0.0f);
     feed (1.0f, 1.0f, 0.1);
     feed (0.0f, 0.0f, 0.01);
-    EXPECT_EQ (meter (EQEngine::inputLeft), 0.0f);
+    EXPECT_EQ (meter (MeterBank::inputLeft), 0.0f);
 }
 
 TEST_F (Metering, PhaseShowsOppositePolarityAndMono)
 {
     engine().setMasterActive (true);
     feedSine (0.5, -1.0f);
-    EXPECT_GT (meter (EQEngine::phase), 0.9f);
+    EXPECT_GT (meter (MeterBank::phase), 0.9f);
 
     engine().setMeterReleaseTime (250.0f);
     feedSine (1.5, 1.0f);
-    EXPECT_LT (meter (EQEngine::phase), 1.0e-3f);
+    EXPECT_LT (meter (MeterBank::phase), 1.0e-3f);
 
     // A mono buffer is a pair of equal channels.
     juce::AudioBuffer<float> mono = test::makeSine (440.0, sampleRate, 4800, 1);
     test::processInBlocks (processor, mono, blockSize);
-    EXPECT_LT (meter (EQEngine::phase), 1.0e-3f);
-    EXPECT_EQ (meter (EQEngine::inputLeft), meter (EQEngine::inputRight));
+    EXPECT_LT (meter (MeterBank::phase), 1.0e-3f);
+    EXPECT_EQ (meter (MeterBank::inputLeft), meter (MeterBank::inputRight));
 }
 
 TEST_F (Metering, WithTheEqOffTheOutputMetersFallTowardsSilence)
 {
     engine().setMasterActive (true);
     feedSine (0.2, -1.0f);
-    const float outputBefore = meter (EQEngine::outputLeft);
+    const float outputBefore = meter (MeterBank::outputLeft);
     EXPECT_GT (outputBefore, 0.4f);
 
     engine().setMasterActive (false);
-    EXPECT_EQ (meter (EQEngine::outputLeft), 0.0f); // published values are zeroed at once
+    EXPECT_EQ (meter (MeterBank::outputLeft), 0.0f); // published values are zeroed at once
 
     feedSine (1.0, -1.0f);
-    EXPECT_NEAR (meter (EQEngine::outputLeft), outputBefore * 0.01f, outputBefore * 0.002f);
-    EXPECT_GT (meter (EQEngine::inputLeft), 0.4f); // the input meters keep moving
+    EXPECT_NEAR (meter (MeterBank::outputLeft), outputBefore * 0.01f, outputBefore * 0.002f);
+    EXPECT_GT (meter (MeterBank::inputLeft), 0.4f); // the input meters keep moving
 
     feedSine (4.0, -1.0f);
-    EXPECT_NEAR (meter (EQEngine::outputLeft), 1.0e-8f, 1.0e-9f);
-    EXPECT_LT (meter (EQEngine::phase), 1.0e-3f);
+    EXPECT_NEAR (meter (MeterBank::outputLeft), 1.0e-8f, 1.0e-9f);
+    EXPECT_LT (meter (MeterBank::phase), 1.0e-3f);
 }
 
 TEST_F (Metering, ResetsZeroThePublishedValuesButNotTheFollowers)
 {
     feed (1.0f, 1.0f, 0.1);
     processor.releaseResources();
-    EXPECT_EQ (meter (EQEngine::inputLeft), 0.0f);
+    EXPECT_EQ (meter (MeterBank::inputLeft), 0.0f);
 
     feed (0.0f, 0.0f, 0.01);
-    EXPECT_GT (meter (EQEngine::inputLeft), 0.9f); // resumes from the follower's own value
+    EXPECT_GT (meter (MeterBank::inputLeft), 0.9f); // resumes from the follower's own value
 }
 
 TEST_F (Metering, HostBypassLetsTheMetersFall)
@@ -106,7 +106,7 @@ TEST_F (Metering, HostBypassLetsTheMetersFall)
     juce::MidiBuffer midi;
     for (int i = 0; i < 100; ++i)
         processor.processBlockBypassed (buffer, midi);
-    EXPECT_NEAR (meter (EQEngine::inputLeft), 0.01f, 1.0e-4f);
+    EXPECT_NEAR (meter (MeterBank::inputLeft), 0.01f, 1.0e-4f);
 }
 
 // A level meter closes 99 % of a rise within 10 ms and the phase meter within 50 ms; half the time closes
@@ -117,7 +117,7 @@ struct MeterCase
     float settled;     // both channels, in phase, for 0.1 s first
     float left, right; // then this
     double milliseconds;
-    EQEngine::Meter meter;
+    MeterBank::Meter meter;
     float expected;
 };
 
@@ -142,24 +142,24 @@ TEST_P (MeterTimes, AfterAStep)
 INSTANTIATE_TEST_SUITE_P (
     Meters, MeterTimes,
     ::testing::Values (
-        MeterCase { "InputLevelAfter10ms", 0.0f, 1.0f, 1.0f, 10.0, EQEngine::inputLeft, 0.99f },
-        MeterCase { "InputLevelAfter5ms", 0.0f, 1.0f, 1.0f, 5.0, EQEngine::inputRight, 0.9f },
-        MeterCase { "OutputLevelAfter10ms", 0.0f, 1.0f, 1.0f, 10.0, EQEngine::outputLeft, 0.99f },
-        MeterCase { "OutputLevelAfter5ms", 0.0f, 1.0f, 1.0f, 5.0, EQEngine::outputRight, 0.9f },
-        MeterCase { "PhaseAfter50ms", 1.0f, 1.0f, -1.0f, 50.0, EQEngine::phase, 0.99f },
-        MeterCase { "PhaseAfter25ms", 1.0f, 1.0f, -1.0f, 25.0, EQEngine::phase, 0.9f },
-        MeterCase { "PhaseOfASummedOutputOf0_0009", 0.0f, 0.00045f, -0.00045f, 500.0, EQEngine::phase, 0.0f },
-        MeterCase { "PhaseOfASummedOutputOf0_0011", 0.0f, 0.00055f, -0.00055f, 500.0, EQEngine::phase,
+        MeterCase { "InputLevelAfter10ms", 0.0f, 1.0f, 1.0f, 10.0, MeterBank::inputLeft, 0.99f },
+        MeterCase { "InputLevelAfter5ms", 0.0f, 1.0f, 1.0f, 5.0, MeterBank::inputRight, 0.9f },
+        MeterCase { "OutputLevelAfter10ms", 0.0f, 1.0f, 1.0f, 10.0, MeterBank::outputLeft, 0.99f },
+        MeterCase { "OutputLevelAfter5ms", 0.0f, 1.0f, 1.0f, 5.0, MeterBank::outputRight, 0.9f },
+        MeterCase { "PhaseAfter50ms", 1.0f, 1.0f, -1.0f, 50.0, MeterBank::phase, 0.99f },
+        MeterCase { "PhaseAfter25ms", 1.0f, 1.0f, -1.0f, 25.0, MeterBank::phase, 0.9f },
+        MeterCase { "PhaseOfASummedOutputOf0_0009", 0.0f, 0.00045f, -0.00045f, 500.0, MeterBank::phase, 0.0f },
+        MeterCase { "PhaseOfASummedOutputOf0_0011", 0.0f, 0.00055f, -0.00055f, 500.0, MeterBank::phase,
                     1.0f }),
     [] (const ::testing::TestParamInfo<MeterCase>& row) { return std::string (row.param.name); });
 
-class AnalyzerFeed : public Metering
+class EngineAnalyzerFeed : public Metering
 {
 protected:
-    Analyzer& analyzer() { return *engine().analyzer; }
+    AnalyzerFeed& analyzer() { return engine().getAnalyzerFeed(); }
 };
 
-TEST_F (AnalyzerFeed, ASinePeaksAtItsDisplayIndexAndLevel)
+TEST_F (EngineAnalyzerFeed, ASinePeaksAtItsDisplayIndexAndLevel)
 {
     // 0.25 on each channel: the analyzer sees their sum, 0.5, which is -12 dB on its scale.
     auto buffer = test::makeSine (1000.0, sampleRate, 4096, 2, 0.25f);
@@ -176,7 +176,7 @@ TEST_F (AnalyzerFeed, ASinePeaksAtItsDisplayIndexAndLevel)
     EXPECT_EQ (analyzer().binFrequency, 48000.0f * 0.5f / 1023.0f);
 }
 
-TEST_F (AnalyzerFeed, AFullBlockWaitingForTheDisplayMakesLaterBlocksDrop)
+TEST_F (EngineAnalyzerFeed, AFullBlockWaitingForTheDisplayMakesLaterBlocksDrop)
 {
     juce::AudioBuffer<float> ramp (1, 2048 * 3);
     for (int i = 0; i < ramp.getNumSamples(); ++i)
@@ -189,7 +189,7 @@ TEST_F (AnalyzerFeed, AFullBlockWaitingForTheDisplayMakesLaterBlocksDrop)
     EXPECT_EQ (analyzer().fftData[2048], 0.0f);
 }
 
-TEST_F (AnalyzerFeed, PreAndPostTapsAndSwitchingTheFeedOff)
+TEST_F (EngineAnalyzerFeed, PreAndPostTapsAndSwitchingTheFeedOff)
 {
     engine().setMasterActive (true);
     engine().setMasterGain (-12.0f);
@@ -205,12 +205,12 @@ TEST_F (AnalyzerFeed, PreAndPostTapsAndSwitchingTheFeedOff)
     };
 
     const float post = feedBlock();
-    engine().analyzerPre = true;
+    engine().setAnalyzerPre (true);
     analyzer().clear();
     const float pre = feedBlock();
     EXPECT_NEAR ((pre - post) * 72.0f, 12.0f, 0.2f);
 
-    engine().analyzerOn = false;
+    engine().setAnalyzerOn (false);
     analyzer().clear();
     feedBlock();
     EXPECT_EQ (*std::max_element (std::begin (analyzer().scope), std::end (analyzer().scope)), 0.0f);
@@ -219,7 +219,7 @@ TEST_F (AnalyzerFeed, PreAndPostTapsAndSwitchingTheFeedOff)
 
 // Switching the feed off while a full block waits for the display: the clear discards the block, so
 // no frame of it is shown afterwards.
-TEST_F (AnalyzerFeed, AClearDiscardsABlockWaitingForTheDisplay)
+TEST_F (EngineAnalyzerFeed, AClearDiscardsABlockWaitingForTheDisplay)
 {
     auto loud = test::makeSine (1000.0, sampleRate, 2048 * 2, 2, 0.25f);
     test::processInBlocks (processor, loud, 512);
@@ -227,7 +227,7 @@ TEST_F (AnalyzerFeed, AClearDiscardsABlockWaitingForTheDisplay)
     test::processInBlocks (processor, loud, 512);
     ASSERT_TRUE (analyzer().blockReady.load());
 
-    engine().analyzerOn = false;
+    engine().setAnalyzerOn (false);
     analyzer().clear();
     juce::AudioBuffer<float> silence (2, 512);
     silence.clear();
@@ -240,7 +240,7 @@ TEST_F (AnalyzerFeed, AClearDiscardsABlockWaitingForTheDisplay)
     EXPECT_FALSE (analyzer().blockReady.load());
 }
 
-TEST_F (AnalyzerFeed, DisplayValuesDecayFrameByFrame)
+TEST_F (EngineAnalyzerFeed, DisplayValuesDecayFrameByFrame)
 {
     auto loud = test::makeSine (1000.0, sampleRate, 2048 * 2, 2, 0.25f);
     test::processInBlocks (processor, loud, 512);

@@ -119,26 +119,26 @@ TEST_F (SignalChain, SoloHearsOneBandAsItsSubstituteType)
     e.setBandGain (1, 12.0f);
 
     EXPECT_EQ (e.setBandSolo (1, true), 1);
-    EXPECT_EQ (e.bands[1].type, 5);           // Peak becomes BandPass
+    EXPECT_EQ (e.getBand (1).type, 5);        // Peak becomes BandPass
     EXPECT_NEAR (gainAt (1000.0), 0.0, 0.02); // gain ignored, band 3 skipped
     EXPECT_LT (gainAt (250.0), -10.0);
 
     EXPECT_EQ (e.setBandSolo (1, true), 1); // soloing it again keeps the type it had
     EXPECT_EQ (e.setBandSolo (1, false), -1);
-    EXPECT_EQ (e.bands[1].type, 0);
+    EXPECT_EQ (e.getBand (1).type, 0);
     EXPECT_GT (gainAt (1000.0), 12.5); // band 2's peak, plus band 3 again
 
     EXPECT_EQ (e.setBandSolo (0, true), 0);
-    EXPECT_EQ (e.bands[0].type, 3); // Lo-Shelf becomes Lo-Pass
+    EXPECT_EQ (e.getBand (0).type, 3); // Lo-Shelf becomes Lo-Pass
     EXPECT_EQ (e.setBandSolo (3, true), 3);
-    EXPECT_EQ (e.bands[0].type, 1);
-    EXPECT_FALSE (e.bands[0].solo);
-    EXPECT_EQ (e.bands[3].type, 4); // Hi-Shelf becomes Hi-Pass
+    EXPECT_EQ (e.getBand (0).type, 1);
+    EXPECT_FALSE (e.getBand (0).solo);
+    EXPECT_EQ (e.getBand (3).type, 4); // Hi-Shelf becomes Hi-Pass
 
     e.setBandType (1, 0); // any type change ends every solo
-    EXPECT_EQ (e.soloBand, -1);
-    EXPECT_EQ (e.bands[3].type, 2);
-    EXPECT_FALSE (e.bands[3].solo);
+    EXPECT_EQ (e.getSoloBand(), -1);
+    EXPECT_EQ (e.getBand (3).type, 2);
+    EXPECT_FALSE (e.getBand (3).solo);
     EXPECT_EQ (EQEngine::getFilterTypeName (6), "");
     EXPECT_EQ (EQEngine::getFilterTypeName (-1), "");
     EXPECT_EQ (EQEngine::getFilterTypeName (5), "BandPass");
@@ -326,7 +326,7 @@ TEST_F (SignalChain, SilentGainsAndWildHostValuesKeepTheAudioFinite)
         const auto gain = static_cast<size_t> (ParameterIndex::firstBandGain + band);
         processor.parameters[gain]->setValue (-2.0f); // -120 dB: a linear gain of 0
     }
-    EXPECT_EQ (engine().bands[0].gain, 0.0f);
+    EXPECT_EQ (engine().getBand (0).gain, 0.0f);
 
     auto buffer = unprocessed();
     test::processInBlocks (processor, buffer, blockSize);
@@ -376,11 +376,11 @@ TEST_F (SignalChain, SamplesThatAreNotNumbersAreSilenceAndLeaveNoTrace)
     test::processInBlocks (reference, expected, blockSize);
     EXPECT_TRUE (sameSamples (heard, expected)) << "the poisoned block left a trace in the filters";
 
-    for (int m = 0; m < EQEngine::numMeters; ++m)
+    for (int m = 0; m < MeterBank::numMeters; ++m)
     {
-        const float value = engine().meterValues[static_cast<size_t> (m)].load();
+        const float value = engine().getMeters().getValue (static_cast<MeterBank::Meter> (m));
         EXPECT_TRUE (std::isfinite (value)) << "meter " << m;
-        EXPECT_EQ (value, reference.getEngine()->meterValues[static_cast<size_t> (m)].load())
+        EXPECT_EQ (value, reference.getEngine()->getMeters().getValue (static_cast<MeterBank::Meter> (m)))
             << "meter " << m;
     }
 }
@@ -394,11 +394,11 @@ TEST (EngineReplacement, SameConfigurationKeepsTheEngineAndItsState)
 
     processor.prepareToPlay (48000.0, 512);
     EXPECT_EQ (processor.getEngine(), engine);
-    EXPECT_EQ (engine->soloBand, 2);
+    EXPECT_EQ (engine->getSoloBand(), 2);
 
     processor.prepareToPlay (48000.0, 256);
     EXPECT_NE (processor.getEngine(), engine);
-    EXPECT_EQ (processor.getEngine()->soloBand, -1);
+    EXPECT_EQ (processor.getEngine()->getSoloBand(), -1);
 
     // Unusable rates are refused rather than building an engine for them.
     auto* current = processor.getEngine();

@@ -24,9 +24,11 @@ bool hasAWindowSize (const juce::Component& component)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The settings file lives in a home folder of the fuzzer's own, removed at exit.
+    // The settings file lives in a home folder of the fuzzer's own, removed at exit; with
+    // XDG_CONFIG_HOME cleared, the program's folder is inside it.
     static std::string home = (std::filesystem::temp_directory_path() / "zt-settings-fuzzer-XXXXXX").string();
-    if (::mkdtemp (home.data()) == nullptr || ::setenv ("HOME", home.c_str(), 1) != 0)
+    if (::mkdtemp (home.data()) == nullptr || ::setenv ("HOME", home.c_str(), 1) != 0 ||
+        ::unsetenv ("XDG_CONFIG_HOME") != 0)
         std::abort();
     std::atexit ([] { std::filesystem::remove_all (home); });
 
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     // The processor and its editor live as long as the framework.
     auto* processor = new ZorTaveloAudioProcessor();
     editor = dynamic_cast<ZorTaveloAudioProcessorEditor*> (processor->createEditor());
-    settingsFile = juce::File (juce::String (home)).getChildFile (".config/Brelvanox/ZorTavelo/Settings.xml");
+    settingsFile = SettingsStore::getFile();
     return editor != nullptr && settingsFile.existsAsFile() ? 0 : 1;
 }
 
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         std::abort();
 
     auto& screen = *editor->mainScreen;
-    screen.settingsPanel->loadSettings();
+    screen.settingsPanel->store.load();
     screen.applyAllSettings();
 
     if (! hasAWindowSize (*editor))

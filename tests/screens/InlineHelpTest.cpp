@@ -27,12 +27,7 @@ protected:
     }
 
     // What the main screen's HELP button does.
-    void open()
-    {
-        help.history.clear();
-        help.loadPage ("help_0.htm", false);
-        help.setVisible (true);
-    }
+    void open() { help.open(); }
 
     ZorHtmlTextEdit& view() { return *dynamic_cast<ZorHtmlTextEdit*> (help.getChildComponent (0)); }
     juce::Component& backButton() { return *test::findChild (help, "<< BACK"); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/Analyzer.h"
 #include "display/EQCurveEditor.h"
 #include "display/EQCurveGrid.h"
 #include "engine/EQEngine.h"
@@ -11,8 +12,8 @@
 // display's screenshot test and its benchmark.
 namespace test
 {
-// The display as the main screen stacks it: the grid, the engine's analyzer in the screen's colours, the
-// curve editor on top.
+// The display as the main screen stacks it: the grid, an analyzer of the engine's feed in the screen's
+// colours, the curve editor on top.
 class DisplayArea : public juce::Component
 {
 public:
@@ -20,7 +21,8 @@ public:
     static constexpr int height = 300;
 
     explicit DisplayArea (EQEngine& engine)
-        : curveEditor (height, &engine)
+        : analyzer (&engine.getAnalyzerFeed())
+        , curveEditor (height, &engine)
     {
         setSize (width, height);
 
@@ -29,7 +31,6 @@ public:
         grid.renderGrid();
         addAndMakeVisible (grid);
 
-        auto& analyzer = *engine.analyzer;
         analyzer.fillColour = juce::Colour (0x807aa5c9);
         analyzer.lineColour = juce::Colour (0xffd3d3d3);
         analyzer.setBounds (getLocalBounds());
@@ -42,6 +43,7 @@ public:
     void hover (juce::Point<int> position) { curveEditor.mouseMove (mouseEvent (curveEditor, position)); }
 
     EQCurveGrid grid;
+    Analyzer analyzer;
     EQCurveEditor curveEditor;
 };
 

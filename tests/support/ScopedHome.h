@@ -1,5 +1,8 @@
 #pragma once
 
+#include "screens/AppDataFolder.h"
+#include "screens/SettingsStore.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -7,29 +10,40 @@
 namespace test
 {
 // Points HOME at a fresh empty folder for the lifetime of the object, so that the settings file and
-// the crash log start from nothing.
+// the crash log start from nothing. XDG_CONFIG_HOME is cleared meanwhile: the program's folder is then
+// inside the new home, never the user's real one.
 class ScopedHome
 {
 public:
     ScopedHome()
-        : previous (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "")
+        : previous (valueOf ("HOME"))
+        , previousConfig (valueOf ("XDG_CONFIG_HOME"))
         , home (juce::File::createTempFile ("zt-home"))
     {
         home.createDirectory();
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::unsetenv ("XDG_CONFIG_HOME");
     }
 
     ~ScopedHome()
     {
         ::setenv ("HOME", previous.toRawUTF8(), 1);
+        if (previousConfig.isNotEmpty())
+            ::setenv ("XDG_CONFIG_HOME", previousConfig.toRawUTF8(), 1);
         home.deleteRecursively();
     }
 
-    juce::File settingsFolder() const { return home.getChildFile (".config/Brelvanox/ZorTavelo"); }
-    juce::File settingsFile() const { return settingsFolder().getChildFile ("Settings.xml"); }
+    juce::File settingsFolder() const { return AppDataFolder::get(); }
+    juce::File settingsFile() const { return SettingsStore::getFile(); }
 
 private:
-    const juce::String previous;
+    static juce::String valueOf (const char* name)
+    {
+        const auto* value = std::getenv (name);
+        return value != nullptr ? value : "";
+    }
+
+    const juce::String previous, previousConfig;
     const juce::File home;
 };
 } // namespace test

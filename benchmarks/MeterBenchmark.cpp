@@ -1,0 +1,42 @@
+// Cost of the meters per stereo frame: the four level followers and the phase follower over one
+// 512-sample block of a stereo signal, as the engine runs them after the EQ.
+#include "engine/MeterBank.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int framesPerBlock = 512;
+
+void MeterPass (benchmark::State& state)
+{
+    MeterBank meters (48000.0f);
+    meters.setReleaseTime (1000.0f);
+
+    // Input and output of both channels, the output a little quieter and out of phase on the right.
+    std::vector<StereoFrame> frames (framesPerBlock);
+    for (int i = 0; i < framesPerBlock; ++i)
+    {
+        const float value = 0.5f * std::sin (0.05f * static_cast<float> (i));
+        frames[static_cast<size_t> (i)] = StereoFrame { value, -value, 0.8f * value, -0.7f * value };
+    }
+
+    for (auto _ : state)
+    {
+        MeterBank::Pass pass (meters);
+        for (const auto& frame : frames)
+            pass.add (frame, frame[2] - frame[3]);
+        pass.publish();
+        benchmark::DoNotOptimize (meters.getValue (MeterBank::phase));
+    }
+
+    state.counters["ns_per_frame"] =
+        benchmark::Counter (static_cast<double> (state.iterations()) * framesPerBlock,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK (MeterPass);
+} // namespace
