@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P (
         MeterCase { "OutputLevelAfter5ms", 0.0f, 1.0f, 1.0f, 5.0, MeterBank::outputRight, 0.9f },
         MeterCase { "PhaseAfter50ms", 1.0f, 1.0f, -1.0f, 50.0, MeterBank::phase, 0.99f },
         MeterCase { "PhaseAfter25ms", 1.0f, 1.0f, -1.0f, 25.0, MeterBank::phase, 0.9f },
-        MeterCase { "PhaseOfASummedOutputOf0_0009", 0.0f, 0.00045f, -0.00045f, 500.0, MeterBank::phase, 0.0f },
+        MeterCase { "PhaseOfASummedOutputOf0_0009", 0.0f, 0.00045f, -0.00045f, 500.0, MeterBank::phase,
+                    0.0f },
         MeterCase { "PhaseOfASummedOutputOf0_0011", 0.0f, 0.00055f, -0.00055f, 500.0, MeterBank::phase,
                     1.0f }),
     [] (const ::testing::TestParamInfo<MeterCase>& row) { return std::string (row.param.name); });

@@ -54,8 +54,9 @@ inline void shapeCurve (EQEngine& engine)
     {
         float frequency, gain, q;
     };
-    const Band bands[] = { { 120.0f, 4.0f, 1.0f }, { 700.0f, -6.0f, 1.5f }, { 3500.0f, 8.0f, 2.0f },
-                           { 9000.0f, -3.0f, 1.0f } };
+    const Band bands[] = {
+        { 120.0f, 4.0f, 1.0f }, { 700.0f, -6.0f, 1.5f }, { 3500.0f, 8.0f, 2.0f }, { 9000.0f, -3.0f, 1.0f }
+    };
 
     engine.setMasterActive (true);
     engine.setHighPassFrequency (30.0f);
