@@ -449,8 +449,8 @@ TEST (WidgetsSquareButton, MultiLineCaptionsKeepOneWholeRowPerLineInsideTheButto
             EXPECT_TRUE (juce::Rectangle<int> (1, 1, side - 2, side - 2).contains (ink))
                 << "state " << state << ": ink at " << ink.toString();
 
-            sheetGraphics.drawImageTransformed (image, juce::AffineTransform::scale (zoom).translated (
-                                                           state * side * zoom, row * side * zoom));
+            const auto at = juce::Point<int> (state, row) * (side * zoom);
+            sheetGraphics.drawImageTransformed (image, juce::AffineTransform::scale (zoom).translated (at));
         }
     }
     EXPECT_TRUE (test::savePng (sheet, "square-button-captions-" + pinnedFontFolder()));
