@@ -1,4 +1,5 @@
 #include "EQKnobPanel.h"
+#include "Snowflake.h"
 
 #include "display/Visibility.h"
 
@@ -106,7 +107,7 @@ struct ToggleRow
     const char* onText;
     const char* tooltip; // or nullptr
     juce::Rectangle<int> bounds;
-    juce::Image (*icon)(); // or nullptr
+    void (*icon) (juce::Graphics&, juce::Rectangle<float>); // or nullptr
     void (*send) (EQEngine&, bool on);
     bool windowState;
     bool Panel::*panelFlag; // a flag of the panel that follows the state too, or nullptr
@@ -115,8 +116,7 @@ struct ToggleRow
 const ToggleRow toggleRows[] = {
     { &Panel::masterButton, "Active", nullptr, nullptr, nullptr, box (610, 225, 60, 30), nullptr,
       [] (EQEngine& e, bool on) { e.setMasterActive (on); }, false, nullptr },
-    { &Panel::freezeButton, "", nullptr, nullptr, "Freeze meters", box (520, 15, 32, 32),
-      [] { return imageResource (BinaryData::snow_png, BinaryData::snow_pngSize); },
+    { &Panel::freezeButton, "", nullptr, nullptr, "Freeze meters", box (520, 15, 32, 32), drawSnowflake,
       [] (EQEngine& e, bool on) { e.analyzer->frozen = on; }, true, &Panel::frozen },
     { &Panel::fftButton, "", "FFT\nPOST", "FFT\nPRE", "FFT Pre or Post EQ", box (560, 15, 32, 32), nullptr,
       [] (EQEngine& e, bool on) { e.analyzerPre = on; }, true, nullptr },
@@ -303,7 +303,7 @@ void EQKnobPanel::buildToggles()
         if (row.offText != nullptr)
             button->setTexts (row.offText, row.onText);
         if (row.icon != nullptr)
-            button->icon = row.icon();
+            button->icon = row.icon;
         if (row.windowState)
             button->setState (0);
         if (row.tooltip != nullptr)
