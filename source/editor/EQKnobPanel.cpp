@@ -1,4 +1,5 @@
 #include "EQKnobPanel.h"
+#include "Snowflake.h"
 
 #include "display/Visibility.h"
 
@@ -6,195 +7,224 @@
 
 #include <BinaryData.h>
 
+#include <iterator>
+
 namespace
 {
 constexpr juce::uint32 panelBackground = 0xff2a232d;
 constexpr juce::uint32 meterBackground = 0xff404040;
 constexpr int readoutEveryTicks = 12;
+constexpr int bandPitch = 85; // band b's controls sit b * bandPitch to the right of band 1's
 
 juce::Image imageResource (const char* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size);
+}
+
+using Panel = EQKnobPanel;
+using Band = EQKnobPanel::BandControls;
+using Knob = std::unique_ptr<MetalKnob>;
+using Switch = std::unique_ptr<SquareButton>;
+
+// A control's bounds in the panel, as the tables write them.
+juce::Rectangle<int> box (int x, int y, int width, int height)
+{
+    return { x, y, width, height };
+}
+
+// How a knob's travel maps to its values and how the value reads.
+struct KnobScale
+{
+    double minimum, maximum, interval;
+    double skew;     // 1 = linear
+    double midPoint; // when non-zero, the skew is set so that this value sits at half travel instead
+    int decimals;
+    const char* suffix;
+};
+
+constexpr KnobScale frequencyScale { 20.0, 20000.0, 0.0, 0.4, 0.0, 0, " Hz" };
+constexpr KnobScale bandGainScale { -24.0, 24.0, 0.1, 1.0, 0.0, 1, " dB" };
+constexpr KnobScale qScale { 0.1, 10.0, 0.01, 1.0, 1.0, 2, "" };
+constexpr KnobScale outLevelScale { -12.0, 12.0, 0.0, 1.0, 0.0, 1, " dB" };
+
+// The knobs of each band: band b's sit b * bandPitch to the right of band 1's. Each shows a field of the
+// settings record, sends its moves to the engine, and returns to the field's default on an Alt
+// double-click.
+struct BandKnobRow
+{
+    Knob Band::*knob;
+    const char* name; // followed by "_b" and the band's number
+    const char* caption;
+    juce::Rectangle<int> bounds; // band 1's
+    KnobScale scale;
+    float BandSettings::*field;
+    void (EQEngine::*send) (int band, float value);
+};
+
+const BandKnobRow bandKnobRows[] = {
+    { &Band::frequencyKnob, "knFrequency", "F", box (95, 5, 70, 70), frequencyScale, &BandSettings::frequency,
+      &EQEngine::setBandFrequency },
+    { &Band::gainKnob, "knGain", "G", box (95, 75, 70, 70), bandGainScale, &BandSettings::gain,
+      &EQEngine::setBandGain },
+    { &Band::qKnob, "knQ", "Q", box (95, 150, 70, 70), qScale, &BandSettings::q, &EQEngine::setBandQ },
+};
+
+// Band 1's on/off switch, captioned with the band's filter type; it drives EQEngine::setBandActive.
+const juce::Rectangle<int> bandSwitchBounds = box (95, 225, 70, 30);
+
+// The knobs outside the bands, like the band knobs. Their captions are grey while the knob leaves the
+// sound alone.
+struct KnobRow
+{
+    Knob Panel::*knob;
+    const char* name;
+    const char* caption;
+    juce::Rectangle<int> bounds;
+    KnobScale scale;
+    float EQSettings::*field;
+    void (EQEngine::*send) (float value);
+    bool (*changesSound) (double value);
+};
+
+const KnobRow knobRows[] = {
+    { &Panel::hiPassKnob, "knHiPass", "HP", box (5, 5, 70, 70), frequencyScale, &EQSettings::hiPassFrequency,
+      &EQEngine::setHighPassFrequency, [] (double hz) { return hz > frequencyScale.minimum; } },
+    { &Panel::loPassKnob, "knLoPass", "LP", box (435, 5, 70, 70), frequencyScale,
+      &EQSettings::loPassFrequency, &EQEngine::setLowPassFrequency,
+      [] (double hz) { return hz < frequencyScale.maximum; } },
+    { &Panel::outLevelKnob, "knOutLevel", "OUT", box (605, 150, 70, 70), outLevelScale,
+      &EQSettings::masterGain, &EQEngine::setMasterGain, [] (double db) { return db != 0.0; } },
+};
+
+// The toggles outside the bands; on = a state other than 0. Freeze and the analyzer's tap (PRE/POST)
+// belong to the window, not to the settings record: they start off, Freeze goes to the analyzer's
+// drawing and every engine the panel is bound to gets the tap.
+struct ToggleRow
+{
+    Switch Panel::*button;
+    const char* name;    // also the caption, unless there are captions by state
+    const char* offText; // captions by state, or nullptr
+    const char* onText;
+    const char* tooltip; // or nullptr
+    juce::Rectangle<int> bounds;
+    void (*icon) (juce::Graphics&, juce::Rectangle<float>); // or nullptr
+    void (*send) (Panel&, bool on); // where the state goes: the engine, or the analyzer's drawing
+    bool windowState;
+    bool Panel::*panelFlag; // a flag of the panel that follows the state too, or nullptr
+};
+
+const ToggleRow toggleRows[] = {
+    { &Panel::masterButton, "Active", nullptr, nullptr, nullptr, box (610, 225, 60, 30), nullptr,
+      [] (Panel& p, bool on)
+      {
+          if (p.engine != nullptr)
+              p.engine->setMasterActive (on);
+      },
+      false, nullptr },
+    { &Panel::freezeButton, "", nullptr, nullptr, "Freeze meters", box (520, 15, 32, 32), drawSnowflake,
+      [] (Panel& p, bool on)
+      {
+          if (p.onFreezeChanged)
+              p.onFreezeChanged (on);
+      },
+      true, &Panel::frozen },
+    { &Panel::fftButton, "", "FFT\nPOST", "FFT\nPRE", "FFT Pre or Post EQ", box (560, 15, 32, 32), nullptr,
+      [] (Panel& p, bool on)
+      {
+          if (p.engine != nullptr)
+              p.engine->setAnalyzerPre (on);
+      },
+      true, nullptr },
+};
+
+// Push buttons at the top right: their x is the distance of the left edge from the panel's right edge.
+struct PushRow
+{
+    Switch Panel::*button;
+    const char* caption;
+    juce::Rectangle<int> bounds;
+    std::function<void()> Panel::*action;
+};
+
+const PushRow pushRows[] = {
+    { &Panel::settingsButton, "SETTINGS", box (65, 5, 60, 20), &Panel::onSettings },
+    { &Panel::helpButton, "HELP", box (130, 5, 60, 20), &Panel::onHelp },
+};
+
+// The meters and the readouts above them, in the order the engine reports their values.
+struct MeterRow
+{
+    std::unique_ptr<vuMeter> Panel::*meter;
+    juce::Label Panel::*readout;
+    juce::Rectangle<int> bounds, readoutBounds;
+    bool phase; // linear over its segments, read in degrees; otherwise a level in dB
+};
+
+const MeterRow meterRows[] = {
+    { &Panel::inputMeterL, &Panel::inputReadoutL, box (10, 95, 28, 140), box (5, 75, 32, 20), false },
+    { &Panel::inputMeterR, &Panel::inputReadoutR, box (40, 95, 28, 140), box (35, 75, 32, 20), false },
+    { &Panel::outputMeterL, &Panel::outputReadoutL, box (440, 95, 28, 140), box (435, 75, 32, 20), false },
+    { &Panel::outputMeterR, &Panel::outputReadoutR, box (470, 95, 28, 140), box (465, 75, 32, 20), false },
+    { &Panel::phaseMeter, &Panel::phaseReadout, box (525, 95, 60, 140), box (520, 75, 60, 20), true },
+};
+
+static_assert (std::size (meterRows) == 5, "one row for each value getMeterValues reports");
+
+juce::String readoutText (const MeterRow& row, float value)
+{
+    return row.phase ? vuMeter::phaseText (value) : vuMeter::levelText (value);
+}
+
+struct CaptionRow
+{
+    juce::Label Panel::*label;
+    const char* text;
+    juce::Rectangle<int> bounds;
+};
+
+const CaptionRow captionRows[] = {
+    { &Panel::inputLabel, "INPUT", box (10, 235, 60, 25) },
+    { &Panel::outputLabel, "OUTPUT", box (440, 235, 60, 25) },
+    { &Panel::phaseLabel, "PHASE", box (525, 235, 60, 25) },
+    { &Panel::preampLabel, "PREAMP TYPE", box (690, 195, 100, 30) },
+};
+
+const juce::Rectangle<int> preampSelectorBounds = box (690, 225, 100, 30);
+
+Knob makeKnob (juce::Component& parent, const juce::String& name, const char* caption, juce::uint32 colour,
+               const KnobScale& scale, double resetValue)
+{
+    auto knob = std::make_unique<MetalKnob> (name);
+    knob->setLabel (caption, juce::Colour (colour));
+    knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 65, 20);
+    // The range first: setting it resets the number of decimals shown.
+    knob->setRange (scale.minimum, scale.maximum, scale.interval);
+    if (scale.midPoint != 0.0)
+        knob->setSkewFactorFromMidPoint (scale.midPoint);
+    else
+        knob->setSkewFactor (scale.skew, false);
+    knob->setNumDecimalPlacesToDisplay (scale.decimals);
+    knob->setTextValueSuffix (scale.suffix);
+    knob->setDoubleClickReturnValue (true, resetValue, juce::ModifierKeys::altModifier);
+    parent.addAndMakeVisible (*knob);
+    return knob;
 }
 } // namespace
 
 EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
     : engine (e)
 {
-    setSize (width, height);
-
-    selectorLookAndFeel.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xf0202020));
-    selectorLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xf0202020));
-    selectorLookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xf0606060));
-
     for (int b = 0; b < EQEngine::numBands; ++b)
-    {
-        auto& band = bands[b];
-        const int x = 95 + 85 * b;
-        const auto number = juce::String (b + 1);
+        buildBand (b);
+    buildKnobs();
+    buildMeters();
+    buildCaptions();
+    buildToggles();
+    buildPreampSelector();
+    buildPushButtons();
 
-        band.activeButton = std::make_unique<SquareButton> ("", 0);
-
-        band.frequencyKnob = makeKnob ("knFrequency_b" + number, "F", lightBlue, { x, 5, 70, 70 });
-        configureFrequencyKnob (*band.frequencyKnob, defaultSettings.bands[b].frequency);
-        band.frequencyKnob->onValueChange = [this, b]
-        {
-            if (engine != nullptr)
-                engine->setBandFrequency (b, static_cast<float> (bands[b].frequencyKnob->getValue()));
-        };
-
-        band.gainKnob = makeKnob ("knGain_b" + number, "G", lightBlue, { x, 75, 70, 70 });
-        band.gainKnob->setRange (-24.0, 24.0, 0.1);
-        band.gainKnob->setNumDecimalPlacesToDisplay (1);
-        band.gainKnob->setTextValueSuffix (" dB");
-        band.gainKnob->setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
-        band.gainKnob->onValueChange = [this, b]
-        {
-            if (engine != nullptr)
-                engine->setBandGain (b, static_cast<float> (bands[b].gainKnob->getValue()));
-        };
-
-        band.qKnob = makeKnob ("knQ_b" + number, "Q", lightBlue, { x, 150, 70, 70 });
-        band.qKnob->setRange (0.1, 10.0, 0.01);
-        band.qKnob->setSkewFactorFromMidPoint (1.0);
-        band.qKnob->setNumDecimalPlacesToDisplay (2);
-        band.qKnob->setDoubleClickReturnValue (true, 1.0, juce::ModifierKeys::altModifier);
-        band.qKnob->onValueChange = [this, b]
-        {
-            if (engine != nullptr)
-                engine->setBandQ (b, static_cast<float> (bands[b].qKnob->getValue()));
-        };
-
-        band.activeButton->setBounds (x, 225, 70, 30);
-        band.activeButton->onMouseUp = [this, b] (const juce::MouseEvent&)
-        {
-            if (engine != nullptr)
-                engine->setBandActive (b, bands[b].activeButton->state > 0);
-        };
-        addAndMakeVisible (*band.activeButton);
-    }
-
-    hiPassKnob = makeKnob ("knHiPass", "HP", grey, { 5, 5, 70, 70 });
-    configureFrequencyKnob (*hiPassKnob, 20.0);
-    hiPassKnob->onValueChange = [this]
-    {
-        if (engine != nullptr)
-            engine->setHighPassFrequency (static_cast<float> (hiPassKnob->getValue()));
-        updateNeutralCaptions();
-    };
-
-    loPassKnob = makeKnob ("knLoPass", "LP", grey, { 435, 5, 70, 70 });
-    configureFrequencyKnob (*loPassKnob, 20000.0);
-    loPassKnob->onValueChange = [this]
-    {
-        if (engine != nullptr)
-            engine->setLowPassFrequency (static_cast<float> (loPassKnob->getValue()));
-        updateNeutralCaptions();
-    };
-
-    inputMeterL = makeMeter (14, 4, 2, { 10, 95, 28, 140 });
-    inputMeterR = makeMeter (14, 4, 2, { 40, 95, 28, 140 });
-    outputMeterL = makeMeter (14, 4, 2, { 440, 95, 28, 140 });
-    outputMeterR = makeMeter (14, 4, 2, { 470, 95, 28, 140 });
-    phaseMeter = makeMeter (0, 20, 0, { 525, 95, 60, 140 });
-    phaseMeter->linear = true;
-    phaseMeter->minDb = -96.0f;
-    phaseMeter->maxDb = 0.0f;
-
-    const juce::Font readoutFont (11.0f, juce::Font::plain);
-    addLabel (inputReadoutL, vuMeter::levelText (0.0f), { 5, 75, 32, 20 }, readoutFont);
-    addLabel (inputReadoutR, vuMeter::levelText (0.0f), { 35, 75, 32, 20 }, readoutFont);
-    addLabel (outputReadoutL, vuMeter::levelText (0.0f), { 435, 75, 32, 20 }, readoutFont);
-    addLabel (outputReadoutR, vuMeter::levelText (0.0f), { 465, 75, 32, 20 }, readoutFont);
-    addLabel (phaseReadout, vuMeter::phaseText (0.0f), { 520, 75, 60, 20 }, readoutFont);
-
-    const juce::Font captionFont (14.0f, juce::Font::bold);
-    addLabel (inputLabel, "INPUT", { 10, 235, 60, 25 }, captionFont);
-    addLabel (outputLabel, "OUTPUT", { 440, 235, 60, 25 }, captionFont);
-    addLabel (phaseLabel, "PHASE", { 525, 235, 60, 25 }, captionFont);
-
-    outLevelKnob = makeKnob ("knOutLevel", "OUT", grey, { 605, 150, 70, 70 });
-    outLevelKnob->setRange (-12.0, 12.0);
-    outLevelKnob->setNumDecimalPlacesToDisplay (1);
-    outLevelKnob->setTextValueSuffix (" dB");
-    outLevelKnob->setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
-    outLevelKnob->onValueChange = [this]
-    {
-        if (engine != nullptr)
-            engine->setMasterGain (static_cast<float> (outLevelKnob->getValue()));
-        updateNeutralCaptions();
-    };
-
-    masterButton = std::make_unique<SquareButton> ("Active", 0);
-    masterButton->setBounds (610, 225, 60, 30);
-    masterButton->onMouseUp = [this] (const juce::MouseEvent&)
-    {
-        if (engine != nullptr)
-            engine->setMasterActive (masterButton->state > 0);
-    };
-    addAndMakeVisible (*masterButton);
-
-    freezeButton = std::make_unique<SquareButton> ("", 0);
-    freezeButton->icon = imageResource (BinaryData::snow_png, BinaryData::snow_pngSize);
-    freezeButton->setState (0);
-    freezeButton->setTooltip ("Freeze meters");
-    freezeButton->setBounds (520, 15, 32, 32);
-    freezeButton->onMouseUp = [this] (const juce::MouseEvent&)
-    {
-        frozen = freezeButton->state == 1;
-        if (onFreezeChanged)
-            onFreezeChanged (frozen);
-    };
-    addAndMakeVisible (*freezeButton);
-
-    fftButton = std::make_unique<SquareButton> ("", 0);
-    fftButton->setTexts ("FFT\nPOST", "FFT\nPRE");
-    fftButton->setState (0);
-    fftButton->setTooltip ("FFT Pre or Post EQ");
-    fftButton->setBounds (560, 15, 32, 32);
-    fftButton->onMouseUp = [this] (const juce::MouseEvent&)
-    {
-        if (engine != nullptr)
-            engine->setAnalyzerPre (fftButton->state != 0);
-    };
-    addAndMakeVisible (*fftButton);
-
-    preampSelector = std::make_unique<juce::ComboBox> ("IRselector");
-    preampSelector->setEditableText (false);
-    preampSelector->setLookAndFeel (&selectorLookAndFeel);
-    for (size_t row = 0; row < preampIRs.size(); ++row)
-        preampSelector->addItem (preampIRs[row].shortName, static_cast<int> (row) + 1);
-    preampSelector->setSelectedId (1, juce::dontSendNotification);
-    preampSelector->setBounds (690, 225, 100, 30);
-    preampSelector->onChange = [this]
-    {
-        // No item selected (ID 0) selects no row.
-        const int row = preampSelector->getSelectedId() - 1;
-        if (engine != nullptr && row >= 0)
-            engine->setPreampType (row);
-    };
-    addAndMakeVisible (*preampSelector);
-
-    addLabel (preampLabel, "PREAMP TYPE", { 690, 195, 100, 30 }, captionFont);
-
-    settingsButton = std::make_unique<SquareButton> ("SETTINGS", 1);
-    settingsButton->setBounds (width - 65, 5, 60, 20);
-    settingsButton->onMouseUp = [this] (const juce::MouseEvent&)
-    {
-        if (onSettings)
-            onSettings();
-    };
-    addAndMakeVisible (*settingsButton);
-
-    helpButton = std::make_unique<SquareButton> ("HELP", 1);
-    helpButton->setBounds (width - 130, 5, 60, 20);
-    helpButton->onMouseUp = [this] (const juce::MouseEvent&)
-    {
-        if (onHelp)
-            onHelp();
-    };
-    addAndMakeVisible (*helpButton);
-
+    setSize (width, height);
     updateControls (defaultSettings);
     startTimer (40);
 }
@@ -206,53 +236,157 @@ EQKnobPanel::~EQKnobPanel()
         preampSelector->setLookAndFeel (nullptr);
 }
 
-std::unique_ptr<MetalKnob> EQKnobPanel::makeKnob (const juce::String& name, const juce::String& caption,
-                                                  juce::uint32 colour, juce::Rectangle<int> bounds)
+void EQKnobPanel::buildBand (int b)
 {
-    auto knob = std::make_unique<MetalKnob> (name);
-    knob->setLabel (caption, juce::Colour (colour));
-    knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 65, 20);
-    knob->setBounds (bounds);
-    addAndMakeVisible (*knob);
-    return knob;
+    auto& band = bands[b];
+    const auto suffix = "_b" + juce::String (b + 1);
+    for (const auto& row : bandKnobRows)
+    {
+        auto& knob = band.*row.knob;
+        knob = makeKnob (*this, row.name + suffix, row.caption, lightBlue, row.scale,
+                         defaultSettings.bands[b].*row.field);
+        knob->onValueChange = [this, b, &row, &slider = *knob]
+        {
+            if (engine != nullptr)
+                (engine->*row.send) (b, static_cast<float> (slider.getValue()));
+        };
+    }
+
+    band.activeButton = std::make_unique<SquareButton> ("", 0);
+    band.activeButton->onMouseUp = [this, b, &button = *band.activeButton] (const juce::MouseEvent&)
+    {
+        if (engine != nullptr)
+            engine->setBandActive (b, button.state != 0);
+    };
+    addAndMakeVisible (*band.activeButton);
 }
 
-void EQKnobPanel::configureFrequencyKnob (MetalKnob& knob, double resetValue)
+void EQKnobPanel::buildKnobs()
 {
-    knob.setRange (20.0, 20000.0);
-    knob.setSkewFactor (0.4, false);
-    knob.setNumDecimalPlacesToDisplay (0);
-    knob.setTextValueSuffix (" Hz");
-    knob.setDoubleClickReturnValue (true, resetValue, juce::ModifierKeys::altModifier);
+    for (const auto& row : knobRows)
+    {
+        auto& knob = this->*row.knob;
+        knob = makeKnob (*this, row.name, row.caption, grey, row.scale, defaultSettings.*row.field);
+        knob->onValueChange = [this, &row, &slider = *knob]
+        {
+            if (engine != nullptr)
+                (engine->*row.send) (static_cast<float> (slider.getValue()));
+            updateNeutralCaptions();
+        };
+    }
 }
 
-std::unique_ptr<vuMeter> EQKnobPanel::makeMeter (int green, int yellow, int red, juce::Rectangle<int> bounds)
+void EQKnobPanel::buildMeters()
 {
-    auto meter = std::make_unique<vuMeter>();
-    meter->setSegments (green, yellow, red);
-    meter->backgroundColour = juce::Colour (meterBackground);
-    meter->setBounds (bounds);
-    addAndMakeVisible (*meter);
-    return meter;
+    for (const auto& row : meterRows)
+    {
+        auto& meter = this->*row.meter;
+        meter = std::make_unique<vuMeter>();
+        meter->backgroundColour = juce::Colour (meterBackground);
+        if (row.phase)
+        {
+            meter->setSegments (0, 20, 0);
+            meter->linear = true;
+            meter->minDb = -96.0f;
+            meter->maxDb = 0.0f;
+        }
+        else
+        {
+            meter->setSegments (14, 4, 2);
+        }
+        addAndMakeVisible (*meter);
+    }
+
+    const juce::Font readoutFont (11.0f, juce::Font::plain);
+    for (const auto& row : meterRows)
+        addLabel (this->*row.readout, readoutText (row, 0.0f), readoutFont);
 }
 
-void EQKnobPanel::addLabel (juce::Label& label, const juce::String& text, juce::Rectangle<int> bounds,
-                            juce::Font font)
+void EQKnobPanel::buildCaptions()
+{
+    const juce::Font captionFont (14.0f, juce::Font::bold);
+    for (const auto& row : captionRows)
+        addLabel (this->*row.label, row.text, captionFont);
+}
+
+void EQKnobPanel::buildToggles()
+{
+    for (const auto& row : toggleRows)
+    {
+        auto& button = this->*row.button;
+        button = std::make_unique<SquareButton> (row.name, 0);
+        if (row.offText != nullptr)
+            button->setTexts (row.offText, row.onText);
+        if (row.icon != nullptr)
+            button->icon = row.icon;
+        if (row.windowState)
+            button->setState (0);
+        if (row.tooltip != nullptr)
+            button->setTooltip (row.tooltip);
+        button->onMouseUp = [this, &row, &toggle = *button] (const juce::MouseEvent&)
+        {
+            const bool on = toggle.state != 0;
+            if (row.panelFlag != nullptr)
+                this->*row.panelFlag = on;
+            row.send (*this, on);
+        };
+        addAndMakeVisible (*button);
+    }
+}
+
+void EQKnobPanel::buildPushButtons()
+{
+    for (const auto& row : pushRows)
+    {
+        auto& button = this->*row.button;
+        button = std::make_unique<SquareButton> (row.caption, 1);
+        button->onMouseUp = [this, &row] (const juce::MouseEvent&)
+        {
+            if (auto& action = this->*row.action)
+                action();
+        };
+        addAndMakeVisible (*button);
+    }
+}
+
+void EQKnobPanel::buildPreampSelector()
+{
+    selectorLookAndFeel.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xf0202020));
+    selectorLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xf0202020));
+    selectorLookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xf0606060));
+
+    preampSelector = std::make_unique<juce::ComboBox> ("IRselector");
+    preampSelector->setEditableText (false);
+    preampSelector->setLookAndFeel (&selectorLookAndFeel);
+    for (size_t row = 0; row < preampIRs.size(); ++row)
+        preampSelector->addItem (preampIRs[row].shortName, static_cast<int> (row) + 1);
+    preampSelector->setSelectedId (1, juce::dontSendNotification);
+    preampSelector->onChange = [this]
+    {
+        // No item selected (ID 0) selects no row.
+        const int row = preampSelector->getSelectedId() - 1;
+        if (engine != nullptr && row >= 0)
+            engine->setPreampType (row);
+    };
+    addAndMakeVisible (*preampSelector);
+}
+
+void EQKnobPanel::addLabel (juce::Label& label, const juce::String& text, juce::Font font)
 {
     label.setText (text, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
     label.setColour (juce::Label::textColourId, juce::Colour (lightBlue));
     label.setFont (font);
-    label.setBounds (bounds);
     addAndMakeVisible (label);
 }
 
 void EQKnobPanel::updateNeutralCaptions()
 {
-    hiPassKnob->setLabel ("HP", juce::Colour (hiPassKnob->getValue() > 20.0 ? lightBlue : grey));
-    loPassKnob->setLabel ("LP", juce::Colour (loPassKnob->getValue() < 20000.0 ? lightBlue : grey));
-    outLevelKnob->setLabel ("OUT", juce::Colour (outLevelKnob->getValue() == 0.0 ? grey : lightBlue));
+    for (const auto& row : knobRows)
+    {
+        auto& knob = *(this->*row.knob);
+        knob.setLabel (row.caption, juce::Colour (row.changesSound (knob.getValue()) ? lightBlue : grey));
+    }
 }
 
 void EQKnobPanel::setEngine (EQEngine* e)
@@ -261,20 +395,20 @@ void EQKnobPanel::setEngine (EQEngine* e)
     if (engine == nullptr)
         return;
 
-    engine->setAnalyzerPre (fftButton->state != 0);
+    for (const auto& row : toggleRows)
+        if (row.windowState)
+            row.send (*this, (this->*row.button)->state != 0);
 }
 
 void EQKnobPanel::updateControls (const EQSettings& s)
 {
     snapshot = s;
 
-    hiPassKnob->setValue (s.hiPassFrequency, juce::dontSendNotification);
-    loPassKnob->setValue (s.loPassFrequency, juce::dontSendNotification);
-    outLevelKnob->setValue (s.masterGain, juce::dontSendNotification);
+    for (const auto& row : knobRows)
+        (this->*row.knob)->setValue (s.*row.field, juce::dontSendNotification);
     updateNeutralCaptions();
-    hiPassKnob->repaint();
-    loPassKnob->repaint();
-    outLevelKnob->repaint();
+    for (const auto& row : knobRows)
+        (this->*row.knob)->repaint();
 
     masterButton->setState (s.masterActive ? 1 : 0);
     masterButton->repaint();
@@ -283,9 +417,8 @@ void EQKnobPanel::updateControls (const EQSettings& s)
     {
         const auto& settings = s.bands[b];
         auto& band = bands[b];
-        band.gainKnob->setValue (settings.gain, juce::dontSendNotification);
-        band.frequencyKnob->setValue (settings.frequency, juce::dontSendNotification);
-        band.qKnob->setValue (settings.q, juce::dontSendNotification);
+        for (const auto& row : bandKnobRows)
+            (band.*row.knob)->setValue (settings.*row.field, juce::dontSendNotification);
         band.activeButton->setState (settings.active ? 1 : 0);
         const auto typeName = EQEngine::getFilterTypeName (settings.type);
         band.activeButton->setTexts (typeName, typeName);
@@ -308,22 +441,17 @@ void EQKnobPanel::timerCallback()
     if (frozen)
         return;
 
-    float inL = 0, inR = 0, outL = 0, outR = 0, phase = 0;
-    engine->getMeterValues (inL, inR, outL, outR, phase);
-    inputMeterL->setLevel (inL);
-    inputMeterR->setLevel (inR);
-    outputMeterL->setLevel (outL);
-    outputMeterR->setLevel (outR);
-    phaseMeter->setLevel (phase);
+    float values[std::size (meterRows)] {};
+    engine->getMeterValues (values[0], values[1], values[2], values[3], values[4]);
+    for (size_t m = 0; m < std::size (meterRows); ++m)
+        (this->*meterRows[m].meter)->setLevel (values[m]);
 
     if (++tickCount > readoutEveryTicks)
     {
         tickCount = 0;
-        inputReadoutL.setText (vuMeter::levelText (inL), juce::dontSendNotification);
-        inputReadoutR.setText (vuMeter::levelText (inR), juce::dontSendNotification);
-        outputReadoutL.setText (vuMeter::levelText (outL), juce::dontSendNotification);
-        outputReadoutR.setText (vuMeter::levelText (outR), juce::dontSendNotification);
-        phaseReadout.setText (vuMeter::phaseText (phase), juce::dontSendNotification);
+        for (size_t m = 0; m < std::size (meterRows); ++m)
+            (this->*meterRows[m].readout)
+                .setText (readoutText (meterRows[m], values[m]), juce::dontSendNotification);
     }
 }
 
@@ -337,7 +465,31 @@ void EQKnobPanel::paint (juce::Graphics& g)
                    w - 180, 90);
 }
 
-void EQKnobPanel::resized() {}
+void EQKnobPanel::resized()
+{
+    for (int b = 0; b < EQEngine::numBands; ++b)
+    {
+        const int offset = b * bandPitch;
+        for (const auto& row : bandKnobRows)
+            (bands[b].*row.knob)->setBounds (row.bounds.translated (offset, 0));
+        bands[b].activeButton->setBounds (bandSwitchBounds.translated (offset, 0));
+    }
+
+    for (const auto& row : knobRows)
+        (this->*row.knob)->setBounds (row.bounds);
+    for (const auto& row : toggleRows)
+        (this->*row.button)->setBounds (row.bounds);
+    for (const auto& row : pushRows)
+        (this->*row.button)->setBounds (row.bounds.withX (getWidth() - row.bounds.getX()));
+    for (const auto& row : meterRows)
+    {
+        (this->*row.meter)->setBounds (row.bounds);
+        (this->*row.readout).setBounds (row.readoutBounds);
+    }
+    for (const auto& row : captionRows)
+        (this->*row.label).setBounds (row.bounds);
+    preampSelector->setBounds (preampSelectorBounds);
+}
 
 void EQKnobPanel::mouseUp (const juce::MouseEvent& e)
 {

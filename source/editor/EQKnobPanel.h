@@ -12,7 +12,8 @@
 
 // The lower panel of the main screen: every knob and switch of the equalizer, the level and phase
 // meters with their readouts, the preamp selector, Freeze, the analyzer's PRE/POST switch, SETTINGS,
-// HELP and the logos. Controls write straight into the engine through its setters; a 40 ms timer
+// HELP and the logos. Every control is described by a row of a table (EQKnobPanel.cpp): its name, place,
+// range and the engine operation it drives. Controls write straight into the engine; a 40 ms timer
 // follows the engine's settings record (host automation, loaded states, drags on the curve) and feeds
 // the meters.
 class EQKnobPanel : public juce::Component, private juce::Timer
@@ -25,7 +26,7 @@ public:
     // record taken earlier can never be written back over newer values in the engine.
     void updateControls (const EQSettings& s);
 
-    // Binds the panel to an engine and hands it the panel's FFT PRE switch.
+    // Binds the panel to an engine and hands it the panel's window switches (FFT PRE; Freeze again).
     void setEngine (EQEngine* e);
 
     void mouseUp (const juce::MouseEvent& e) override;
@@ -63,12 +64,15 @@ public:
 private:
     void timerCallback() override;
 
-    std::unique_ptr<MetalKnob> makeKnob (const juce::String& name, const juce::String& caption,
-                                         juce::uint32 colour, juce::Rectangle<int> bounds);
-    static void configureFrequencyKnob (MetalKnob& knob, double resetValue);
-    std::unique_ptr<vuMeter> makeMeter (int green, int yellow, int red, juce::Rectangle<int> bounds);
-    void addLabel (juce::Label& label, const juce::String& text, juce::Rectangle<int> bounds,
-                   juce::Font font);
+    // Each builder creates and wires its controls from the tables in EQKnobPanel.cpp; resized() places them.
+    void buildBand (int band);
+    void buildKnobs();
+    void buildMeters();
+    void buildCaptions();
+    void buildToggles();
+    void buildPreampSelector();
+    void buildPushButtons();
+    void addLabel (juce::Label& label, const juce::String& text, juce::Font font);
     void updateNeutralCaptions();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQKnobPanel)

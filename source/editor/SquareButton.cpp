@@ -64,8 +64,11 @@ void SquareButton::paintButton (juce::Graphics& g, bool, bool)
     g.setColour (juce::Colour (background));
     g.fillRoundedRectangle (0.0f, 0.0f, static_cast<float> (width), static_cast<float> (height), 2.0f);
 
-    if (icon.isValid())
-        g.drawImageAt (icon, (width - icon.getWidth()) / 2, 0);
+    if (icon)
+    {
+        const auto side = static_cast<float> (juce::jmin (width, height));
+        icon (g, { (static_cast<float> (width) - side) * 0.5f, 0.0f, side, side });
+    }
 
     // Disabled wins over the state.
     const auto caption = ! isEnabled() ? 0xff808080u : (state != 0 ? 0xff000000u : 0xffffffffu);

@@ -37,8 +37,11 @@ public:
 
     std::function<void (const juce::MouseEvent&)> onMouseUp; // run after the state has flipped
     int pushMode = 0;
-    int state = 1;    // non-zero = on
-    juce::Image icon; // drawn unscaled, centred horizontally, at the top, when valid
+    int state = 1; // non-zero = on
+    // Paints an optional icon under the caption, into the largest square at the top of the button,
+    // centred horizontally, with the button's own graphics context: the icon is drawn at the window's
+    // scale, not scaled up from a smaller picture.
+    std::function<void (juce::Graphics&, juce::Rectangle<float>)> icon;
     juce::String onText;
     juce::String offText;
 

@@ -1,4 +1,5 @@
 #include "editor/MetalKnob.h"
+#include "editor/Snowflake.h"
 #include "editor/SquareButton.h"
 #include "editor/vuMeter.h"
 #include "support/ComponentRendering.h"
@@ -456,46 +457,163 @@ TEST (WidgetsSquareButton, MultiLineCaptionsKeepOneWholeRowPerLineInsideTheButto
     EXPECT_TRUE (test::savePng (sheet, "square-button-captions-" + pinnedFontFolder()));
 }
 
-TEST (WidgetsSquareButton, IconIsDrawnUnscaledAtTheTopCentredHorizontally)
+TEST (WidgetsSquareButton, IconIsPaintedInTheTopSquareAtTheWindowsScale)
 {
     struct Case
     {
-        int width, height, expectedX; // expectedX: where the icon's left edge lands on a 32 x 32 button
+        int width, height;
+        float scale;
+        juce::Rectangle<float> expectedArea; // in the button's coordinates
     };
-    const Case cases[] = { { 32, 32, 0 }, { 20, 10, 6 }, { 21, 10, 5 }, { 40, 32, -4 }, { 41, 32, -4 } };
-
-    // Every column of the icon has its own colour, so a pixel tells which icon column it shows.
-    const auto columnColour = [] (int column)
-    { return juce::Colour::fromRGB (juce::uint8 (column * 6), 200, 90); };
+    const Case cases[] = {
+        { 32, 32, 1.0f, { 0.0f, 0.0f, 32.0f, 32.0f } },
+        { 40, 32, 1.5f, { 4.0f, 0.0f, 32.0f, 32.0f } },
+        { 21, 10, 2.0f, { 5.5f, 0.0f, 10.0f, 10.0f } },
+        { 20, 30, 1.5f, { 0.0f, 0.0f, 20.0f, 20.0f } },
+    };
+    const juce::Colour iconColour { 0xff20c060 };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
-        juce::Image icon (juce::Image::ARGB, c.width, c.height, false);
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                icon.setPixelAt (x, y, columnColour (x));
-
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + " at " +
+                      juce::String (c.scale));
         SquareButton button ({}, 0);
-        button.setSize (32, 32);
+        button.setSize (c.width, c.height);
         button.setState (0);
-        button.icon = icon;
-        const auto image = test::render (button);
+        std::vector<std::pair<juce::Rectangle<float>, float>> paints; // area, device pixels per unit
+        button.icon = [&] (juce::Graphics& g, juce::Rectangle<float> area)
+        {
+            paints.emplace_back (area, g.getInternalContext().getPhysicalPixelScaleFactor());
+            g.setColour (iconColour);
+            g.fillRect (area);
+        };
+        const auto image = test::render (button, c.scale);
 
-        for (int x = juce::jmax (0, c.expectedX); x < juce::jmin (32, c.expectedX + c.width); ++x)
+        ASSERT_EQ (paints.size(), 1u);
+        EXPECT_EQ (paints[0].first, c.expectedArea);
+        EXPECT_FLOAT_EQ (paints[0].second, c.scale);
+
+        // Painted over the background: the icon shows inside its square, the background below it.
+        const auto inside = c.expectedArea.getCentre() * c.scale;
+        EXPECT_TRUE (
+            test::hasColour (image, static_cast<int> (inside.x), static_cast<int> (inside.y), iconColour));
+        if (c.height > c.width)
         {
-            ASSERT_TRUE (test::hasColour (image, x, 0, columnColour (x - c.expectedX), 0));
-            ASSERT_TRUE (test::hasColour (image, x, c.height - 1, columnColour (x - c.expectedX), 0));
-        }
-        if (c.height < 32)
-        {
-            EXPECT_TRUE (test::hasColour (image, 16, c.height + 1, offBackground));
-        }
-        if (c.expectedX > 0)
-        {
-            EXPECT_TRUE (test::hasColour (image, c.expectedX - 1, 5, offBackground));
+            EXPECT_TRUE (test::hasColour (image, static_cast<int> (inside.x),
+                                          static_cast<int> ((static_cast<float> (c.height) - 2.0f) * c.scale),
+                                          offBackground));
         }
     }
+}
+
+//==============================================================================
+const juce::Colour ice { 0xffeef6fc };
+
+// The snowflake drawn into an area of an image filled with a ground colour.
+juce::Image snowflakeOn (juce::Colour ground, int width, int height, juce::Rectangle<float> area)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    g.fillAll (ground);
+    drawSnowflake (g, area);
+    return image;
+}
+
+TEST (WidgetsSnowflake, FillsTheSquareCentredInItsAreaWithALightCore)
+{
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<float> area;
+    };
+    const Case cases[] = {
+        { 32, 32, { 0.0f, 0.0f, 32.0f, 32.0f } },
+        { 80, 80, { 6.0f, 3.0f, 64.0f, 64.0f } },
+        { 64, 40, { 0.0f, 0.0f, 64.0f, 40.0f } },
+        { 24, 48, { 2.0f, 0.0f, 20.0f, 48.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.area.toString());
+        const auto image = snowflakeOn (offBackground, c.width, c.height, c.area);
+        const auto ink = inkBounds (image, offBackground).toFloat();
+        const auto side = juce::jmin (c.area.getWidth(), c.area.getHeight());
+
+        // The vertical arms with their round caps reach 14.3 of the design's 32 units from the centre.
+        EXPECT_NEAR (ink.getCentreX(), c.area.getCentreX(), 1.0f);
+        EXPECT_NEAR (ink.getCentreY(), c.area.getCentreY(), 1.0f);
+        EXPECT_NEAR (ink.getHeight(), side * 28.6f / 32.0f, 1.5f);
+        EXPECT_LT (ink.getWidth(), ink.getHeight());
+        EXPECT_GT (ink.getWidth(), ink.getHeight() * 0.8f);
+
+        const auto centre = c.area.getCentre();
+        EXPECT_TRUE (
+            test::hasColour (image, static_cast<int> (centre.x), static_cast<int> (centre.y), ice, 12));
+    }
+}
+
+// The largest difference of a colour channel between two images of one size, leaving out a border.
+int largestDifference (const juce::Image& a, const juce::Image& b, int border, int* pixelsOver = nullptr,
+                       int threshold = 0)
+{
+    int largest = 0;
+    for (int y = border; y < a.getHeight() - border; ++y)
+        for (int x = border; x < a.getWidth() - border; ++x)
+        {
+            const auto p = test::pixel (a, x, y);
+            const auto q = test::pixel (b, x, y);
+            const auto difference =
+                juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                            std::abs (p.getBlue() - q.getBlue()));
+            largest = juce::jmax (largest, difference);
+            if (pixelsOver != nullptr && difference > threshold)
+                ++*pixelsOver;
+        }
+    return largest;
+}
+
+// At every window scale the Freeze button shows its snowflake as the vector drawing made at that scale,
+// which a 32 x 32 picture scaled up is not: the picture's edges are blurred over several pixels.
+TEST (WidgetsSnowflake, FreezeIconIsAsSharpAsTheVectorDrawingAtEveryScale)
+{
+    // The snowflake on a ground of 32 x 32 units, painted at a scale.
+    const auto drawnAt = [] (float scale, juce::Colour ground)
+    {
+        const auto side = juce::roundToInt (32.0f * scale);
+        juce::Image image (juce::Image::ARGB, side, side, true);
+        juce::Graphics g (image);
+        g.fillAll (ground);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        drawSnowflake (g, { 0.0f, 0.0f, 32.0f, 32.0f });
+        return image;
+    };
+
+    for (const int state : { 0, 1 })
+        for (const float scale : { 1.0f, 1.5f, 2.0f })
+        {
+            SCOPED_TRACE ("state " + juce::String (state) + " at " + juce::String (scale));
+            const auto ground = state == 0 ? offBackground : onBackground;
+            SquareButton button ({}, 0);
+            button.setSize (32, 32);
+            button.setState (state);
+            button.icon = drawSnowflake;
+            const auto shown = test::render (button, scale);
+            const auto vector = drawnAt (scale, ground);
+
+            // The border holds the button's rounded corners; the flake stays clear of it.
+            EXPECT_LE (largestDifference (shown, vector, 2), 2);
+
+            if (scale > 1.0f)
+            {
+                juce::Image scaledUp (juce::Image::ARGB, vector.getWidth(), vector.getHeight(), true);
+                juce::Graphics g (scaledUp);
+                g.drawImageTransformed (drawnAt (1.0f, ground), juce::AffineTransform::scale (scale));
+                int blurred = 0;
+                largestDifference (scaledUp, vector, 2, &blurred, 24);
+                EXPECT_GT (blurred, 200) << "the comparison does not tell a scaled-up picture apart";
+            }
+        }
 }
 
 //==============================================================================
@@ -698,9 +816,7 @@ TEST (WidgetsImages, EmbeddedImagesHaveTheirSizesAndContent)
         const char* resourceName;
         int width, height;
     };
-    const Case cases[] = { { "logo_Zor_150x48_png", 150, 48 },
-                           { "Tavelo_logo_180x48_png", 180, 48 },
-                           { "snow_png", 32, 32 } };
+    const Case cases[] = { { "logo_Zor_150x48_png", 150, 48 }, { "Tavelo_logo_180x48_png", 180, 48 } };
 
     for (const auto& c : cases)
     {
@@ -772,8 +888,8 @@ TEST (WidgetsScreenshot, WidgetsOnThePanel)
     addButton ("SETTINGS", 1, 1, { 265, 5, 60, 20 });
     addButton ({}, 0, 0, { 340, 15, 32, 32 })->setTexts ("FFT\nPOST", "FFT\nPRE");
     addButton ({}, 0, 1, { 380, 15, 32, 32 })->setTexts ("FFT\nPOST", "FFT\nPRE");
-    addButton ({}, 0, 0, { 420, 15, 32, 32 })->icon = embeddedImage ("snow_png");
-    addButton ({}, 0, 1, { 460, 15, 32, 32 })->icon = embeddedImage ("snow_png");
+    addButton ({}, 0, 0, { 420, 15, 32, 32 })->icon = drawSnowflake;
+    addButton ({}, 0, 1, { 460, 15, 32, 32 })->icon = drawSnowflake;
 
     // Each meter has held a full-scale peak before it got its current value.
     const auto addMeter = [&] (float value, bool linear, juce::Rectangle<int> bounds)

@@ -2,7 +2,6 @@
 // only argument (resources/ of the source tree):
 //   logo_Zor_150x48.png     the maker's logo, above the product logo on the knob panel
 //   Tavelo_logo_180x48.png  the product logo
-//   snow.png                the 32 x 32 icon of the Freeze button
 // They sit on the panel's dark background; the backgrounds are transparent. The fonts are read from
 // fixed files, so the output does not depend on the fonts installed otherwise.
 
@@ -15,7 +14,6 @@ namespace
 const juce::Colour panel { 0xff2a232d };     // the knob panel's background
 const juce::Colour lightBlue { 0xff9ecbe8 }; // knob captions and labels
 const juce::Colour deepBlue { 0xff3d7cb0 };
-const juce::Colour ice { 0xffeef6fc };
 
 juce::Typeface::Ptr loadTypeface (const juce::String& path)
 {
@@ -115,37 +113,6 @@ juce::Image makeProductLogo (const juce::Typeface::Ptr& bold)
     return image;
 }
 
-// The Freeze icon: a six-armed snowflake with a light core and a dark edge, so that it reads on the
-// button's dark off colour as well as on its almost white on colour.
-juce::Image makeSnowflake()
-{
-    juce::Image image (juce::Image::ARGB, 32, 32, true);
-    juce::Graphics g (image);
-
-    juce::Path arm;
-    arm.startNewSubPath (0.0f, 0.0f);
-    arm.lineTo (0.0f, -12.5f);
-    for (const auto& [along, length] : { std::pair (-5.5f, 4.0f), std::pair (-9.0f, 3.0f) })
-    {
-        arm.startNewSubPath (-length * 0.8f, along - length * 0.75f);
-        arm.lineTo (0.0f, along);
-        arm.lineTo (length * 0.8f, along - length * 0.75f);
-    }
-
-    juce::Path flake;
-    for (int i = 0; i < 6; ++i)
-        flake.addPath (arm, juce::AffineTransform::rotation (juce::MathConstants<float>::pi / 3.0f *
-                                                             static_cast<float> (i)));
-    flake.applyTransform (juce::AffineTransform::translation (16.0f, 16.0f));
-
-    const juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::curved;
-    g.setColour (juce::Colour (0xff173550));
-    g.strokePath (flake, juce::PathStrokeType (3.6f, joint, juce::PathStrokeType::rounded));
-    g.setGradientFill (juce::ColourGradient (ice, 16.0f, 16.0f, lightBlue, 16.0f, 2.0f, true));
-    g.strokePath (flake, juce::PathStrokeType (1.6f, joint, juce::PathStrokeType::rounded));
-    return image;
-}
-
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -154,7 +121,7 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return stream.openedOk() && png.writeImageToStream (image, stream);
 }
 
-// Draws the three images and writes them into the folder; returns the process's exit code.
+// Draws the images and writes them into the folder; returns the process's exit code.
 int writeImages (const juce::File& folder)
 {
     const auto bold = loadTypeface ("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
@@ -170,7 +137,6 @@ int writeImages (const juce::File& folder)
     const std::pair<juce::Image, const char*> images[] = {
         { makeMakerLogo (bold, regular), "logo_Zor_150x48.png" },
         { makeProductLogo (bold), "Tavelo_logo_180x48.png" },
-        { makeSnowflake(), "snow.png" },
     };
 
     for (const auto& [image, name] : images)
