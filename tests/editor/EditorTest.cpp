@@ -93,12 +93,9 @@ TEST (MainScreen, BandMovesReportMasterActiveFirstThenGainFrequencyAndActive)
         std::vector<int> reported;
     };
     const Case cases[] = {
-        { "a drag with the EQ off", false, false, { index::masterActive, gain, frequency, active } },
-        { "a drag with the EQ on", true, false, { gain, frequency, active } },
-        { "a double click with the EQ off",
-          false,
-          true,
-          { index::masterActive, gain, frequency, active, q } },
+        { "drag, EQ off", false, false, { index::masterActive, gain, frequency, active } },
+        { "drag, EQ on", true, false, { gain, frequency, active } },
+        { "double click, EQ off", false, true, { index::masterActive, gain, frequency, active, q } },
     };
 
     for (const auto& c : cases)
