@@ -11,7 +11,6 @@
 #include <chrono>
 #include <iomanip>
 #include <map>
-#include <thread>
 
 namespace
 {
@@ -54,13 +53,9 @@ struct Setup
 
         if (chain == Chain::sixStagesWithAnalyzerAndPreamp)
         {
-            // The response loads on the convolution's background thread.
+            // The response is installed by the first block after the request.
             engine.setPreampType (firstPreampRow);
-            for (int attempt = 0; attempt < 500 && engine.convolution.getCurrentIRSize() <= 1; ++attempt)
-            {
-                processor.processBlock (buffer, midi);
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
+            processor.processBlock (buffer, midi);
         }
 
         fillBuffer();

@@ -92,6 +92,13 @@ extern "C"
         return __libc_memalign (alignment, size);
     }
 
+    // Obsolete, but what some libraries still call (FFTW among them).
+    void* memalign (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
     int posix_memalign (void** result, size_t alignment, size_t size)
     {
         noteAllocation();
