@@ -118,32 +118,48 @@ void SixStagesMetersAnalyzerPreamp (benchmark::State& state)
     runProcessor (state, Chain::sixStagesWithAnalyzerAndPreamp, int (state.range (0)), int (state.range (1)));
 }
 
-// (f) The chain of (e), timed only over the blocks in which the preamp takes a newly selected response.
-void PreampSwitchBlock (benchmark::State& state)
+// (f) The chain of (e), timed only over the blocks in which the preamp takes a newly selected response
+// (or, for comparison in the same conditions, the ordinary block after each of them).
+void timePreampSwitches (benchmark::State& state, bool switchBlock)
 {
     const int blockSize = int (state.range (1));
     Setup setup (Chain::sixStagesWithAnalyzerAndPreamp, int (state.range (0)), blockSize);
     auto& engine = *setup.processor.getEngine();
     int row = firstPreampRow;
-    double switchSeconds = 0.0;
+    double timedSeconds = 0.0;
 
     for (auto _ : state)
     {
         row = row % numPreampResponses + 1;
         engine.setPreampType (row);
 
-        const auto start = std::chrono::steady_clock::now();
-        setup.processor.processBlock (setup.buffer, setup.midi);
-        benchmark::DoNotOptimize (setup.buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-
-        state.SetIterationTime (elapsed.count());
-        switchSeconds += elapsed.count();
+        for (const bool timed : { switchBlock, ! switchBlock })
+        {
+            const auto start = std::chrono::steady_clock::now();
+            setup.processor.processBlock (setup.buffer, setup.midi);
+            benchmark::DoNotOptimize (setup.buffer.getReadPointer (0));
+            benchmark::ClobberMemory();
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            if (timed)
+            {
+                state.SetIterationTime (elapsed.count());
+                timedSeconds += elapsed.count();
+            }
+        }
     }
     // Seconds per frame, as the rate counters of the other benchmarks give it.
     state.counters[framesCounter] =
-        benchmark::Counter (switchSeconds / (double (state.iterations()) * blockSize));
+        benchmark::Counter (timedSeconds / (double (state.iterations()) * blockSize));
+}
+
+void PreampSwitchBlock (benchmark::State& state)
+{
+    timePreampSwitches (state, true);
+}
+
+void PreampBlockAfterSwitch (benchmark::State& state)
+{
+    timePreampSwitches (state, false);
 }
 
 // (c) The reference: six transposed-direct-form-II biquads per channel, written as plainly as possible.
@@ -199,6 +215,10 @@ BENCHMARK (PlainSixBiquads);
 BENCHMARK (SixStagesMetersAnalyzer)->Apply (sessions);
 BENCHMARK (SixStagesMetersAnalyzerPreamp)->Apply (sessions);
 BENCHMARK (PreampSwitchBlock)
+    ->Args ({ defaultRate, defaultBlockSize })
+    ->ArgNames ({ "rate", "block" })
+    ->UseManualTime();
+BENCHMARK (PreampBlockAfterSwitch)
     ->Args ({ defaultRate, defaultBlockSize })
     ->ArgNames ({ "rate", "block" })
     ->UseManualTime();

@@ -106,16 +106,24 @@ void interleave (const float* left, const float* right, Complex* to, int length)
         to[i] = Complex (left[i], right != nullptr ? right[i] : 0.0f);
 }
 
-// The sum of two runs of complex values, out to the left and right samples.
-void addAndSplit (const Complex* first, const Complex* second, float* left, float* right, int length) noexcept
+// Complex values, plus an overlap unless there is none, out to the left and right samples.
+template <bool withOverlap>
+void split (const Complex* values, const Complex* overlap, float* left, float* right, int length) noexcept
 {
+    const auto at = [values, overlap] (int i) noexcept
+    {
+        if constexpr (withOverlap)
+            return load (values + i) + load (overlap + i);
+        else
+            return load (values + i);
+    };
+
     int i = 0;
     if (right != nullptr)
     {
         for (; i + 4 <= length; i += 4)
         {
-            const Pair a = load (first + i) + load (second + i);
-            const Pair b = load (first + i + 2) + load (second + i + 2);
+            const Pair a = at (i), b = at (i + 2);
             storeSamples (left + i, __builtin_shufflevector (a, b, 0, 2, 4, 6));
             storeSamples (right + i, __builtin_shufflevector (a, b, 1, 3, 5, 7));
         }
@@ -123,7 +131,7 @@ void addAndSplit (const Complex* first, const Complex* second, float* left, floa
 
     for (; i < length; ++i)
     {
-        const Complex value = first[i] + second[i];
+        const Complex value = withOverlap ? values[i] + overlap[i] : values[i];
         left[i] = value.real();
         if (right != nullptr)
             right[i] = value.imag();
@@ -167,9 +175,7 @@ void PreampConvolver::reset() noexcept
     currentOutput = 0;
     slot = 0;
     historyLength = 0;
-
-    // The overlap the first partition adds; the input's partition and the ring are rewritten before use.
-    std::fill_n (outputs[1].get() + partitionSize, partitionSize, Complex());
+    overlapIsSilent = true;
 }
 
 void PreampConvolver::process (float* left, float* right, int numSamples) noexcept
@@ -206,16 +212,20 @@ void PreampConvolver::processPart (float* left, float* right, int length) noexce
     else
         multiplySpectrum<false, false>();
 
-    auto& output = outputs[currentOutput];
-    fft.backward (product.get(), output.get());
-    addAndSplit (output.get() + position, outputs[1 - currentOutput].get() + partitionSize + position, left,
-                 right, length);
+    fft.backward (product.get(), outputs[currentOutput].get());
+    const Complex* output = outputs[currentOutput].get() + position;
+    if (overlapIsSilent)
+        split<false> (output, nullptr, left, right, length);
+    else
+        split<true> (output, outputs[1 - currentOutput].get() + partitionSize + position, left, right,
+                     length);
 
     position += length;
     if (position == partitionSize)
     {
         position = 0;
         currentOutput = 1 - currentOutput;
+        overlapIsSilent = false;
         if (keepHistory)
         {
             slot = (slot + 1) % response->getNumPartitions();

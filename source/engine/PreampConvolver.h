@@ -65,4 +65,6 @@ private:
     int currentOutput = 0;
     int slot = 0;
     int historyLength = 0;
+    // No partition has ended since the last reset: there is nothing to overlap yet.
+    bool overlapIsSilent = true;
 };
