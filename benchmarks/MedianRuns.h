@@ -29,13 +29,15 @@ protected:
     std::map<std::string, Run> medians;
 };
 
-// Runs the registered benchmarks, five repeats each reported as their aggregates, unless the command
-// line says otherwise.
+// Runs the registered benchmarks, nine repeats each reported as their aggregates, unless the command
+// line says otherwise. The repeats of all benchmarks run in random order, so that a load that comes and
+// goes on the machine spreads over all of them instead of falling on a few.
 inline int runWithRepeats (int argc, char** argv, benchmark::BenchmarkReporter& reporter)
 {
-    std::string repeats = "--benchmark_repetitions=5";
+    std::string repeats = "--benchmark_repetitions=9";
     std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
-    std::vector<char*> arguments { argv[0], repeats.data(), aggregatesOnly.data() };
+    std::string interleaved = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments { argv[0], repeats.data(), aggregatesOnly.data(), interleaved.data() };
     arguments.insert (arguments.end(), argv + 1, argv + argc);
     int count = static_cast<int> (arguments.size());
 
