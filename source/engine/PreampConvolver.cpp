@@ -110,20 +110,17 @@ void interleave (const float* left, const float* right, Complex* to, int length)
 template <bool withOverlap>
 void split (const Complex* values, const Complex* overlap, float* left, float* right, int length) noexcept
 {
-    const auto at = [values, overlap] (int i) noexcept
-    {
-        if constexpr (withOverlap)
-            return load (values + i) + load (overlap + i);
-        else
-            return load (values + i);
-    };
-
     int i = 0;
     if (right != nullptr)
     {
         for (; i + 4 <= length; i += 4)
         {
-            const Pair a = at (i), b = at (i + 2);
+            Pair a = load (values + i), b = load (values + i + 2);
+            if constexpr (withOverlap)
+            {
+                a += load (overlap + i);
+                b += load (overlap + i + 2);
+            }
             storeSamples (left + i, __builtin_shufflevector (a, b, 0, 2, 4, 6));
             storeSamples (right + i, __builtin_shufflevector (a, b, 1, 3, 5, 7));
         }
