@@ -246,9 +246,14 @@ public:
                     << frames->second.value / reference->second.counters.at (framesCounter).value
                     << " x (c)\n";
             else
-                out << std::setw (27) << run.GetAdjustedRealTime() / reference->second.GetAdjustedRealTime()
-                    << " x (c)\n";
+                out << std::setw (27) << seconds (run) / seconds (reference->second) << " x (c)\n";
         }
+    }
+
+private:
+    static double seconds (const Run& run)
+    {
+        return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
     }
 };
 } // namespace
