@@ -1,17 +1,24 @@
-// Cost of the EQ per stereo frame, in 512-sample blocks at 48 kHz, against a plain loop of six stereo
-// biquads with the same coefficients. The level meters always run; the analyzer feed and the preamp
-// are added step by step. The ratios are printed after the run.
+// Cost of the EQ per stereo frame against a plain loop of six stereo biquads with the same
+// coefficients (512-sample blocks at 48 kHz). The level meters always run; the analyzer feed and the
+// preamp are added step by step, the full chain also at 64-sample blocks and at 96 kHz, and the block
+// in which the preamp changes response is timed on its own. Every benchmark reports its median over
+// the repeats; the table after the run gives each in ns per stereo frame and against the plain loop.
+#include "MedianRuns.h"
 #include "engine/ZorParameter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <iomanip>
 #include <map>
-#include <thread>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr int defaultRate = 48000;
+constexpr int defaultBlockSize = 512;
+constexpr int firstPreampRow = 1;
+constexpr int numPreampResponses = 7;
+constexpr auto framesCounter = "ns_per_frame";
 
 enum class Chain
 {
@@ -23,7 +30,8 @@ enum class Chain
 
 struct Setup
 {
-    explicit Setup (Chain chain)
+    Setup (Chain chain, int sampleRate, int blockSize)
+        : buffer (2, blockSize)
     {
         processor.prepareToPlay (sampleRate, blockSize);
         auto& engine = *processor.getEngine();
@@ -43,78 +51,124 @@ struct Setup
             }
         }
 
-        fillBuffer();
-
         if (chain == Chain::sixStagesWithAnalyzerAndPreamp)
         {
-            // The response loads on the convolution's background thread: 200 ms is ample.
-            engine.setPreampType (1);
-            for (int attempt = 0; attempt < 100; ++attempt)
-            {
-                processor.processBlock (buffer, midi);
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
-            fillBuffer();
+            // The response is installed by the first block after the request.
+            engine.setPreampType (firstPreampRow);
+            processor.processBlock (buffer, midi);
         }
+
+        fillBuffer();
     }
 
     void fillBuffer()
     {
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            const float value = 0.5f * std::sin (0.05f * float (i));
+            const float value = 0.5f * std::sin (0.05f * static_cast<float> (i));
             buffer.setSample (0, i, value);
             buffer.setSample (1, i, -value);
         }
     }
 
     ZorTaveloAudioProcessor processor;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
 };
 
-void setFrameCounter (benchmark::State& state)
+void setFrameCounter (benchmark::State& state, int blockSize)
 {
-    state.counters["ns_per_frame"] = benchmark::Counter (
-        double (state.iterations()) * blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters[framesCounter] =
+        benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void runProcessor (benchmark::State& state, Chain chain)
+void runProcessor (benchmark::State& state, Chain chain, int sampleRate, int blockSize)
 {
-    Setup setup (chain);
+    Setup setup (chain, sampleRate, blockSize);
     for (auto _ : state)
     {
         setup.processor.processBlock (setup.buffer, setup.midi);
         benchmark::DoNotOptimize (setup.buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
-    setFrameCounter (state);
+    setFrameCounter (state, blockSize);
 }
 
+// (a)
 void EqOff (benchmark::State& state)
 {
-    runProcessor (state, Chain::eqOff);
+    runProcessor (state, Chain::eqOff, defaultRate, defaultBlockSize);
 }
 
+// (b)
 void AllSixStages (benchmark::State& state)
 {
-    runProcessor (state, Chain::sixStages);
+    runProcessor (state, Chain::sixStages, defaultRate, defaultBlockSize);
 }
 
+// (d)
 void SixStagesMetersAnalyzer (benchmark::State& state)
 {
-    runProcessor (state, Chain::sixStagesWithAnalyzer);
+    runProcessor (state, Chain::sixStagesWithAnalyzer, static_cast<int> (state.range (0)),
+                  static_cast<int> (state.range (1)));
 }
 
+// (e)
 void SixStagesMetersAnalyzerPreamp (benchmark::State& state)
 {
-    runProcessor (state, Chain::sixStagesWithAnalyzerAndPreamp);
+    runProcessor (state, Chain::sixStagesWithAnalyzerAndPreamp, static_cast<int> (state.range (0)),
+                  static_cast<int> (state.range (1)));
 }
 
-// The reference: six transposed-direct-form-II biquads per channel, written as plainly as possible.
+// (f) The chain of (e), timed only over the blocks in which the preamp takes a newly selected response
+// (or, for comparison in the same conditions, the ordinary block after each of them).
+void timePreampSwitches (benchmark::State& state, bool switchBlock)
+{
+    const int blockSize = static_cast<int> (state.range (1));
+    Setup setup (Chain::sixStagesWithAnalyzerAndPreamp, static_cast<int> (state.range (0)), blockSize);
+    auto& engine = *setup.processor.getEngine();
+    int row = firstPreampRow;
+    double timedSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        row = row % numPreampResponses + 1;
+        engine.setPreampType (row);
+
+        for (const bool timed : { switchBlock, ! switchBlock })
+        {
+            const auto start = std::chrono::steady_clock::now();
+            setup.processor.processBlock (setup.buffer, setup.midi);
+            benchmark::DoNotOptimize (setup.buffer.getReadPointer (0));
+            benchmark::ClobberMemory();
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            if (timed)
+            {
+                state.SetIterationTime (elapsed.count());
+                timedSeconds += elapsed.count();
+            }
+        }
+    }
+    // Seconds per frame, as the rate counters of the other benchmarks give it.
+    state.counters[framesCounter] =
+        benchmark::Counter (timedSeconds / (static_cast<double> (state.iterations()) * blockSize));
+}
+
+void PreampSwitchBlock (benchmark::State& state)
+{
+    timePreampSwitches (state, true);
+}
+
+void PreampBlockAfterSwitch (benchmark::State& state)
+{
+    timePreampSwitches (state, false);
+}
+
+// (c) The reference: six transposed-direct-form-II biquads per channel, written as plainly as possible.
 void PlainSixBiquads (benchmark::State& state)
 {
-    Setup setup (Chain::sixStages);
+    Setup setup (Chain::sixStages, defaultRate, defaultBlockSize);
     auto& engine = *setup.processor.getEngine();
     const BiquadCoefficients sections[6] = {
         engine.getHighPass().getCoefficients(), engine.getBand (0).getCoefficients(),
@@ -129,7 +183,7 @@ void PlainSixBiquads (benchmark::State& state)
         for (int channel = 0; channel < 2; ++channel)
         {
             float* samples = setup.buffer.getWritePointer (channel);
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < defaultBlockSize; ++i)
             {
                 float x = samples[i];
                 for (int k = 0; k < 6; ++k)
@@ -146,48 +200,69 @@ void PlainSixBiquads (benchmark::State& state)
         benchmark::DoNotOptimize (setup.buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
-    setFrameCounter (state);
+    setFrameCounter (state, defaultBlockSize);
+}
+
+// The full chain at the sessions the goals name: 48 kHz in 512- and 64-sample blocks, 96 kHz in 512.
+void sessions (benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames ({ "rate", "block" });
+    benchmark->Args ({ defaultRate, defaultBlockSize })
+        ->Args ({ defaultRate, 64 })
+        ->Args ({ 96000, defaultBlockSize });
 }
 
 BENCHMARK (EqOff);
 BENCHMARK (AllSixStages);
-BENCHMARK (SixStagesMetersAnalyzer);
-BENCHMARK (SixStagesMetersAnalyzerPreamp);
 BENCHMARK (PlainSixBiquads);
+BENCHMARK (SixStagesMetersAnalyzer)->Apply (sessions);
+BENCHMARK (SixStagesMetersAnalyzerPreamp)->Apply (sessions);
+BENCHMARK (PreampSwitchBlock)
+    ->Args ({ defaultRate, defaultBlockSize })
+    ->ArgNames ({ "rate", "block" })
+    ->UseManualTime();
+BENCHMARK (PreampBlockAfterSwitch)
+    ->Args ({ defaultRate, defaultBlockSize })
+    ->ArgNames ({ "rate", "block" })
+    ->UseManualTime();
 
-// Prints the usual table, then each benchmark's time against the plain biquad loop.
-class RatioReporter : public benchmark::ConsoleReporter
+// After the usual table, each benchmark's median: ns per stereo frame where it counts frames, and its
+// ratio to the plain biquad loop, per frame (or per iteration for the display and editor benchmarks).
+class RatioReporter : public bench::MedianReporter
 {
 public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-        for (const auto& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto reference = times.find ("PlainSixBiquads");
-        if (reference == times.end())
+        const auto reference = medians.find ("PlainSixBiquads");
+        if (reference == medians.end())
             return;
 
-        GetOutputStream() << "\nTime relative to PlainSixBiquads:\n";
-        for (const auto& [name, time] : times)
-            GetOutputStream() << "  " << name << ": " << time / reference->second << "\n";
+        auto& out = GetOutputStream();
+        out << "\nMedians against PlainSixBiquads (c):\n" << std::fixed << std::setprecision (2);
+        for (const auto& [name, run] : medians)
+        {
+            constexpr double nanoseconds = 1.0e9;
+            out << "  " << std::left << std::setw (56) << name << std::right;
+            if (const auto frames = run.counters.find (framesCounter); frames != run.counters.end())
+                out << std::setw (9) << frames->second.value * nanoseconds << " ns/frame" << std::setw (9)
+                    << frames->second.value / reference->second.counters.at (framesCounter).value
+                    << " x (c)\n";
+            else
+                out << std::setw (27) << seconds (run) / seconds (reference->second) << " x (c)\n";
+        }
     }
 
 private:
-    std::map<std::string, double> times;
+    static double seconds (const Run& run)
+    {
+        return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+    }
 };
 } // namespace
 
 int main (int argc, char** argv)
 {
-    benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRepeats (argc, argv, reporter);
 }

@@ -6,6 +6,8 @@ set -euo pipefail
 build_packages=(
     cmake g++ ninja-build ccache pkg-config
     juce-modules-source juce-tools libcurl4-openssl-dev
+    # The preamp's convolution: FFTW in single precision, with its threads library.
+    libfftw3-dev
     # The stand-alone app's JACK devices (libjack itself is loaded at run time, when present).
     libjack-jackd2-dev
     fonts-dejavu-core fonts-liberation2

@@ -4,8 +4,6 @@
 #include "ParameterTable.h"
 #include "PreampTable.h"
 
-#include <BinaryData.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -42,25 +40,13 @@ float switchValue (float v) noexcept
 {
     return conv::switchOn (v) ? 1.0f : 0.0f;
 }
-
-struct PreampResource
-{
-    const char* data = nullptr;
-    int size = 0;
-};
-
-PreampResource findPreampResource (int row) noexcept
-{
-    PreampResource resource;
-    resource.data =
-        BinaryData::getNamedResource (preampIRs[static_cast<size_t> (row)].resourceName, resource.size);
-    return resource;
-}
 } // namespace
 
 EQEngine::EQEngine (float newSampleRate, int blockSize)
     : sampleRate (newSampleRate)
     , maximumBlockSize (juce::jmax (1, blockSize))
+    , preampResponses (static_cast<double> (newSampleRate), maximumBlockSize)
+    , preampConvolver (preampResponses.getPartitionSize(), preampResponses.getMaximumPartitions())
     , meters (newSampleRate)
     , analyzerFeed (newSampleRate)
 {
@@ -79,9 +65,6 @@ EQEngine::EQEngine (float newSampleRate, int blockSize)
     silence.assign (silenceChannels.size() * static_cast<size_t> (maximumBlockSize), 0.0f);
     for (size_t c = 0; c < silenceChannels.size(); ++c)
         silenceChannels[c] = silence.data() + c * static_cast<size_t> (maximumBlockSize);
-
-    convolution.prepare (
-        { static_cast<double> (sampleRate), static_cast<juce::uint32> (maximumBlockSize), 2 });
 }
 
 void EQEngine::setParameterListener (std::function<void (int, float)> listener)
@@ -195,7 +178,7 @@ void EQEngine::applyPreampType (int row)
     preampBypassed = preampIRs[static_cast<size_t> (row)].bypass;
 
     // Neutral has no response: the stage keeps the one it has, unused while bypassed.
-    if (findPreampResource (row).size > 0)
+    if (preampResponses.find (row) != nullptr)
         preampRowToLoad = row;
 
     settings.modify ([row] (EQSettings& s) { s.preampType = row; });
@@ -487,25 +470,12 @@ void EQEngine::loadRequestedPreamp() noexcept
     if (row < 0)
         return;
 
-    const auto resource = findPreampResource (row);
-    convolution.loadImpulseResponse (resource.data, static_cast<size_t> (resource.size),
-                                     juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no,
-                                     1024, juce::dsp::Convolution::Normalise::no);
-    convolution.reset();
+    preampConvolver.setResponse (preampResponses.find (row));
 }
 
 void EQEngine::runPreamp (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    // The convolution takes one or two channels and at most the prepared block size at a time.
-    juce::dsp::AudioBlock<float> block (channels, static_cast<size_t> (juce::jmin (2, numChannels)),
-                                        static_cast<size_t> (numSamples));
-
-    for (size_t start = 0; start < block.getNumSamples(); start += static_cast<size_t> (maximumBlockSize))
-    {
-        auto part = block.getSubBlock (
-            start, juce::jmin (static_cast<size_t> (maximumBlockSize), block.getNumSamples() - start));
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (part));
-    }
+    preampConvolver.process (channels[0], numChannels >= 2 ? channels[1] : nullptr, numSamples);
 }
 
 void EQEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept

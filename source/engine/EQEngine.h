@@ -4,6 +4,8 @@
 #include "EQFilter.h"
 #include "EQSettings.h"
 #include "MeterBank.h"
+#include "PreampConvolver.h"
+#include "PreampResponses.h"
 #include "SettingsRecord.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -183,7 +185,9 @@ private:
     std::atomic<bool> notifyParameterChanges { true };
 
     std::atomic<bool> preampBypassed { true };
-    juce::dsp::Convolution convolution;
+    // Every preamp row's response prepared for this session, and the convolution of the selected one.
+    const PreampResponses preampResponses;
+    PreampConvolver preampConvolver;
 
     EQFilter bands[numBands];
     EQFilter hiPass;
@@ -202,7 +206,7 @@ private:
     std::vector<float> silence;
     std::array<float*, 2> silenceChannels {};
 
-    // A preamp row whose response the audio thread has still to load, or -1. The convolution's loading
-    // calls must run on the audio thread, where they are wait-free and allocation-free.
+    // A preamp row whose response the audio thread has still to switch to, or -1. Only the audio thread
+    // touches the convolution: it takes the prepared response at the start of its next block.
     std::atomic<int> preampRowToLoad { -1 };
 };

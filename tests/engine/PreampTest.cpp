@@ -100,8 +100,8 @@ protected:
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
-    // The response of the whole processor to a unit impulse, once a newly selected response has loaded
-    // on the convolution's background thread.
+    // The response of the whole processor to a unit impulse, once a newly selected response is in use
+    // (from the first block after the selection).
     juce::AudioBuffer<float> impulseResponseAfterLoading()
     {
         for (int attempt = 0; attempt < 200; ++attempt)
@@ -109,7 +109,7 @@ protected:
             auto response = runImpulse();
             if (std::abs (response.getSample (0, 0) - 1.0f) > 1.0e-6f ||
                 response.getMagnitude (0, 1, 500) > 1.0e-6f)
-                return runImpulse(); // once more, after the convolution's crossfade to the new response
+                return runImpulse(); // once more, from a block that starts with the response in use
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
         return runImpulse();

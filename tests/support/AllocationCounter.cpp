@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -87,6 +88,13 @@ extern "C"
     }
 
     void* aligned_alloc (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    // Obsolete, but what some libraries still call (FFTW among them).
+    void* memalign (size_t alignment, size_t size)
     {
         noteAllocation();
         return __libc_memalign (alignment, size);
