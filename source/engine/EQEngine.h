@@ -91,13 +91,15 @@ public:
 
     float getSampleRate() const noexcept { return sampleRate; }
 
-    // Views for the editor and the tests: the filters, the solo, the meters and the analyzer's feed.
+    // Views for the editor and the tests: the filters, the solo, the meters, the analyzer's feed and the
+    // prepared preamp responses.
     const EQFilter& getBand (int band) const noexcept { return bands[band]; }
     const EQFilter& getHighPass() const noexcept { return hiPass; }
     const EQFilter& getLowPass() const noexcept { return loPass; }
     int getSoloBand() const noexcept { return soloBand.load (std::memory_order_relaxed); }
     const MeterBank& getMeters() const noexcept { return meters; }
     AnalyzerFeed& getAnalyzerFeed() noexcept { return analyzerFeed; }
+    const PreampResponses& getPreampResponses() const noexcept { return preampResponses; }
 
     // The magnitude of the displayed chain at `count` frequencies from `firstFrequency` in steps of
     // `frequencyStep`: the stages the audio path applies, except that a soloed band is shown without

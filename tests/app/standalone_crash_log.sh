@@ -14,8 +14,9 @@ HOME="$home" "$app" >"$log" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
 
+# Ready when its window is up and the crash log, opened when the handler goes in, exists.
 for _ in $(seq 100); do
-    xwininfo -root -tree 2>/dev/null | grep -q '"Zor Tavelo"' && break
+    xwininfo -root -tree 2>/dev/null | grep -q '"Zor Tavelo"' && [ -f "$crash_log" ] && break
     kill -0 "$pid" 2>/dev/null || { echo "the app ended early"; cat "$log"; exit 1; }
     sleep 0.1
 done

@@ -267,7 +267,7 @@ protected:
             history.copyFrom (channel, history.getNumSamples() - blockSize, block, channel, 0, blockSize);
         last = block;
 
-        const auto& response = engine.preampResponses.find (row)->getSamples();
+        const auto& response = engine.getPreampResponses().find (row)->getSamples();
         return errorDecibels (
             heard, directConvolution (history, response, history.getNumSamples() - blockSize, blockSize));
     }
