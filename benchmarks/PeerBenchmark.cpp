@@ -84,15 +84,15 @@ void setUpOurs (juce::AudioPluginInstance& instance, bool withPreamp)
     namespace conv = ParameterConversion;
     const auto parameters = parametersByName (instance);
     set (parameters, "Active", 1.0f);
-    set (parameters, "HiPass Freq", conv::normalisedFrequency (stages[0].hertz));
-    set (parameters, "LoPass Freq", conv::normalisedFrequency (stages[5].hertz));
+    set (parameters, "HiPass Freq", conv::frequencyRange.toNormalised (stages[0].hertz));
+    set (parameters, "LoPass Freq", conv::frequencyRange.toNormalised (stages[5].hertz));
     for (int band = 1; band <= 4; ++band)
     {
         const auto& stage = stages[band];
         const auto prefix = "Band " + juce::String (band);
-        set (parameters, prefix + " Freq", conv::normalisedFrequency (stage.hertz));
-        set (parameters, prefix + " Gain", conv::normalisedBandGain (stage.decibels));
-        set (parameters, prefix + " Q", conv::normalisedQ (stage.q));
+        set (parameters, prefix + " Freq", conv::frequencyRange.toNormalised (stage.hertz));
+        set (parameters, prefix + " Gain", conv::bandGainRange.toNormalised (stage.decibels));
+        set (parameters, prefix + " Q", conv::qRange.toNormalised (stage.q));
         set (parameters, prefix + " Active", 1.0f);
     }
     // Half a step above the row's value, so that rounding on the way cannot land on the row below.
