@@ -37,7 +37,9 @@ def find_window(process):
     def attempt():
         if process.poll() is not None:
             sys.exit("the app ended early")
-        found = subprocess.run(["xdotool", "search", "--name", "^Zor Tavelo$"], capture_output=True, text=True)
+        # Ours by its process id: a window of an app that an earlier test closed may linger for a moment.
+        found = subprocess.run(["xdotool", "search", "--pid", str(process.pid), "--name", "^Zor Tavelo$"],
+                               capture_output=True, text=True)
         return found.stdout.split()[0] if found.stdout.strip() else None
 
     return poll(attempt) or sys.exit("no window titled Zor Tavelo")
