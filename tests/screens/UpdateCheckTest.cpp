@@ -282,7 +282,7 @@ TEST_F (UpdateCheck, CheckerDeletedDuringTheRequestStopsItsThreadAndNeverReports
     EXPECT_EQ (test::countThreadsNamed (AsyncCheckUpdate::threadName), 1);
 
     checker.reset();
-    EXPECT_EQ (test::countThreadsNamed (AsyncCheckUpdate::threadName), 0);
+    EXPECT_EQ (test::countThreadsNamedAfterJoin (AsyncCheckUpdate::threadName), 0);
 
     server.release();
     ASSERT_TRUE (server.waitForReplies (1, 5000));
@@ -388,6 +388,6 @@ TEST_F (UpdateCheck, NoCheckOutlivesTheLastEditorAndProcessor)
         editors.clear();
         processors.clear();
     }
-    EXPECT_EQ (test::countThreadsNamed (AsyncCheckUpdate::threadName), 0);
+    EXPECT_EQ (test::countThreadsNamedAfterJoin (AsyncCheckUpdate::threadName), 0);
 }
 } // namespace

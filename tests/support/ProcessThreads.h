@@ -14,4 +14,13 @@ inline int countThreadsNamed (const juce::String& name)
             ++count;
     return count;
 }
+
+// The number of threads with that name once the ones that have ended are gone from /proc: a joined
+// thread has finished running, but the kernel may list it for a moment after the join returns.
+inline int countThreadsNamedAfterJoin (const juce::String& name)
+{
+    for (int attempt = 0; attempt < 100 && countThreadsNamed (name) > 0; ++attempt)
+        juce::Thread::sleep (5);
+    return countThreadsNamed (name);
+}
 } // namespace test
