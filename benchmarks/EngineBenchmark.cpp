@@ -4,6 +4,7 @@
 // in which the preamp changes response is timed on its own. Every benchmark reports its median over
 // the repeats; the table after the run gives each in ns per stereo frame and against the plain loop.
 #include "MedianRuns.h"
+#include "engine/StagePipeline.h"
 #include "engine/ZorParameter.h"
 
 #include <benchmark/benchmark.h>
@@ -203,6 +204,72 @@ void PlainSixBiquads (benchmark::State& state)
     setFrameCounter (state, defaultBlockSize);
 }
 
+// The meters' share of the chain: the six stages of (b), run as the engine runs them, without and with
+// the meters. The difference between the two is what the meters cost per frame.
+struct NoTaps
+{
+    explicit NoTaps (MeterBank&) noexcept {}
+    void both (StereoFrame, StereoFrame) noexcept {}
+    void inputOnly (StereoFrame) noexcept {}
+    void outputOnly (StereoFrame) noexcept {}
+    void publish() noexcept {}
+};
+
+struct MeterTaps
+{
+    explicit MeterTaps (MeterBank& meters) noexcept
+        : pass (meters)
+    {
+    }
+    void both (StereoFrame input, StereoFrame output) noexcept { pass.add (input, output); }
+    void inputOnly (StereoFrame input) noexcept { pass.addInput (input); }
+    void outputOnly (StereoFrame output) noexcept { pass.addOutput (output); }
+    void publish() noexcept { pass.publish(); }
+
+    MeterBank::Pass pass;
+};
+
+template <typename Taps>
+void runSixStages (benchmark::State& state)
+{
+    Setup setup (Chain::sixStages, defaultRate, defaultBlockSize);
+    auto& engine = *setup.processor.getEngine();
+    std::array<StereoBiquad, 6> biquads;
+    const EQFilter* filters[] = { &engine.getHighPass(), &engine.getBand (0), &engine.getBand (1),
+                                  &engine.getBand (2),   &engine.getBand (3), &engine.getLowPass() };
+    std::array<StereoBiquad*, 6> stages;
+    for (size_t s = 0; s < stages.size(); ++s)
+    {
+        biquads[s].setCoefficients (filters[s]->getCoefficients());
+        stages[s] = &biquads[s];
+    }
+    const float gain = juce::Decibels::decibelsToGain (engine.getSettings().masterGain);
+    MeterBank meters (static_cast<float> (defaultRate));
+    meters.setReleaseTime (1000.0f);
+
+    for (auto _ : state)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        Taps taps (meters);
+        StagePipeline<6, false> (stages.data(), gain)
+            .run (setup.buffer.getWritePointer (0), setup.buffer.getWritePointer (1), defaultBlockSize, taps);
+        taps.publish();
+        benchmark::DoNotOptimize (setup.buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    setFrameCounter (state, defaultBlockSize);
+}
+
+void SixStagesNoMeters (benchmark::State& state)
+{
+    runSixStages<NoTaps> (state);
+}
+
+void SixStagesMeters (benchmark::State& state)
+{
+    runSixStages<MeterTaps> (state);
+}
+
 // The full chain at the sessions the goals name: 48 kHz in 512- and 64-sample blocks, 96 kHz in 512.
 void sessions (benchmark::internal::Benchmark* benchmark)
 {
@@ -215,6 +282,8 @@ void sessions (benchmark::internal::Benchmark* benchmark)
 BENCHMARK (EqOff);
 BENCHMARK (AllSixStages);
 BENCHMARK (PlainSixBiquads);
+BENCHMARK (SixStagesNoMeters);
+BENCHMARK (SixStagesMeters);
 BENCHMARK (SixStagesMetersAnalyzer)->Apply (sessions);
 BENCHMARK (SixStagesMetersAnalyzerPreamp)->Apply (sessions);
 BENCHMARK (PreampSwitchBlock)

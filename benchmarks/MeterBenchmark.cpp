@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -17,18 +18,19 @@ void MeterPass (benchmark::State& state)
     meters.setReleaseTime (1000.0f);
 
     // Input and output of both channels, the output a little quieter and out of phase on the right.
-    std::vector<StereoFrame> frames (framesPerBlock);
+    std::vector<std::pair<StereoFrame, StereoFrame>> frames (framesPerBlock);
     for (int i = 0; i < framesPerBlock; ++i)
     {
         const float value = 0.5f * std::sin (0.05f * static_cast<float> (i));
-        frames[static_cast<size_t> (i)] = StereoFrame { value, -value, 0.8f * value, -0.7f * value };
+        frames[static_cast<size_t> (i)] = { StereoFrame { value, -value },
+                                            StereoFrame { 0.8f * value, -0.7f * value } };
     }
 
     for (auto _ : state)
     {
         MeterBank::Pass pass (meters);
-        for (const auto& frame : frames)
-            pass.add (frame, frame[2] - frame[3]);
+        for (const auto& [input, output] : frames)
+            pass.add (input, output);
         pass.publish();
         benchmark::DoNotOptimize (meters.getValue (MeterBank::phase));
     }

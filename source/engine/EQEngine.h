@@ -117,23 +117,16 @@ private:
         void (*apply) (EQEngine& engine, int element, float value);
     };
 
-    // The stages one block runs through: high-pass, the soloed band or the active bands, the output
-    // gain, low-pass.
+    // The stages one block runs through, in order: high-pass, the soloed band or the active bands,
+    // low-pass. The output gain comes before the low-pass, or on the output without it.
+    static constexpr int maxStages = 2 + numBands;
+
     struct ChainStages
     {
-        std::array<EQFilter*, 1 + numBands> beforeGain {};
-        int numBeforeGain = 0;
+        std::array<StereoBiquad*, maxStages> stages {};
+        int numStages = 0;
         float gain = 1.0f;
-        EQFilter* last = nullptr;
-
-        StereoFrame process (StereoFrame frame) const noexcept
-        {
-            for (int s = 0; s < numBeforeGain; ++s)
-                frame = beforeGain[static_cast<size_t> (s)]->process (frame);
-
-            frame *= gain;
-            return last != nullptr ? last->process (frame) : frame;
-        }
+        bool gainOnOutput = true;
     };
 
     enum class AnalyzerTap
@@ -166,9 +159,7 @@ private:
     void runPreamp (float* const* channels, int numChannels, int numSamples) noexcept;
     ChainStages selectStages() noexcept;
     AnalyzerTap selectAnalyzerTap() const noexcept;
-    template <bool eqOn>
-    void runChain (float* left, float* right, int numSamples, const ChainStages& stages,
-                   AnalyzerTap tap) noexcept;
+    void runChain (float* left, float* right, int numSamples, AnalyzerTap tap) noexcept;
 
     template <typename Visitor>
     void forEachFilter (Visitor&& visit)

@@ -39,8 +39,8 @@ public:
     // Audio thread: takes up newly installed coefficients and pending history resets.
     void beginBlock() noexcept;
 
-    // Audio thread: filters one left/right frame.
-    StereoFrame process (StereoFrame frame) noexcept { return biquad.process (frame); }
+    // Audio thread: the stage itself (coefficients and history), for the engine's pipeline.
+    StereoBiquad& getBiquad() noexcept { return biquad; }
 
     std::atomic<int> type { FilterType::bandPass };
     std::atomic<int> savedType { FilterType::bandPass }; // restored when a solo ends

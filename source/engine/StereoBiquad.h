@@ -5,9 +5,10 @@
 // Left and right samples travel together in the first two lanes of one vector register.
 using StereoFrame = float __attribute__ ((vector_size (16)));
 
-// A transposed-direct-form-II biquad for both channels at once, with one set of coefficients
-// for the two channels. Per lane it performs exactly the arithmetic of the framework's
-// second-order IIR filter, so each channel's output is identical to a scalar filter's.
+// A transposed-direct-form-II biquad over the four lanes of a vector. An EQ stage has one set of
+// coefficients for the left and right lanes; the engine's pipeline packs two stages into one. Per
+// lane it performs exactly the arithmetic of the framework's second-order IIR filter, so each
+// channel's output is identical to a scalar filter's.
 class StereoBiquad
 {
 public:
@@ -35,6 +36,9 @@ public:
     }
 
 private:
+    template <int, bool>
+    friend class StagePipeline;
+
     static StereoFrame splat (float value) noexcept { return StereoFrame { value, value, value, value }; }
 
     StereoFrame b0 = splat (1.0f), b1 {}, b2 {}, a1 {}, a2 {};
