@@ -1,8 +1,9 @@
 // Cost of the EQ per stereo frame against a plain loop of six stereo biquads with the same
 // coefficients (512-sample blocks at 48 kHz). The level meters always run; the analyzer feed and the
 // preamp are added step by step, the full chain also at 64-sample blocks and at 96 kHz, and the block
-// in which the preamp changes response is timed on its own. Every benchmark reports its median over
-// the repeats; the table after the run gives each in ns per stereo frame and against the plain loop.
+// in which the preamp changes response is timed on its own. The six stages alone, with and without
+// the meters, give the meters' share. Every benchmark reports its median over the repeats; the table
+// after the run gives each in ns per stereo frame and against the plain loop.
 #include "MedianRuns.h"
 #include "engine/StagePipeline.h"
 #include "engine/ZorParameter.h"
