@@ -140,7 +140,7 @@ public:
         // Lanes 0-1 of `input`, then lanes 0-1 of `output`: laid out as the levels are.
         static StereoFrame join (StereoFrame input, StereoFrame output) noexcept
         {
-            return __builtin_shuffle (input, output, Lanes { 0, 1, 4, 5 });
+            return __builtin_shufflevector (input, output, 0, 1, 4, 5);
         }
 
         // The bits that differ between two vectors: `b ^ difference (a, b)` is `a`.
@@ -223,10 +223,10 @@ public:
         static std::pair<StereoFrame, StereoFrame>
         outputLanesOf (const std::array<StereoFrame, phaseBatch>& v) noexcept
         {
-            const StereoFrame first = __builtin_shuffle (v[0], v[1], Lanes { 2, 3, 6, 7 });
-            const StereoFrame second = __builtin_shuffle (v[2], v[3], Lanes { 2, 3, 6, 7 });
-            return { __builtin_shuffle (first, second, Lanes { 0, 2, 4, 6 }),
-                     __builtin_shuffle (first, second, Lanes { 1, 3, 5, 7 }) };
+            const StereoFrame first = __builtin_shufflevector (v[0], v[1], 2, 3, 6, 7);
+            const StereoFrame second = __builtin_shufflevector (v[2], v[3], 2, 3, 6, 7);
+            return { __builtin_shufflevector (first, second, 0, 2, 4, 6),
+                     __builtin_shufflevector (first, second, 1, 3, 5, 7) };
         }
 
         // The output channels' difference over their summed level, for the four queued frames.

@@ -111,12 +111,12 @@ private:
     // Lanes 0-1 from `low`, 2-3 from lanes 0-1 of `high`.
     static StereoFrame join (StereoFrame low, StereoFrame high) noexcept
     {
-        return __builtin_shuffle (low, high, Lanes { 0, 1, 4, 5 });
+        return __builtin_shufflevector (low, high, 0, 1, 4, 5);
     }
 
     static StereoFrame upperHalf (StereoFrame v) noexcept
     {
-        return __builtin_shuffle (v, Lanes { 2, 3, 2, 3 });
+        return __builtin_shufflevector (v, v, 2, 3, 2, 3);
     }
 
     // The value in `stage`'s lanes of its pair, `other` in the rest.
