@@ -114,10 +114,8 @@ public:
         }
 
     private:
-        using Lanes = std::int32_t __attribute__ ((vector_size (16)));
-
-        static constexpr Lanes inputLanes { -1, -1, 0, 0 };
-        static constexpr Lanes outputLanes { 0, 0, -1, -1 };
+        static constexpr FrameLanes inputLanes { -1, -1, 0, 0 };
+        static constexpr FrameLanes outputLanes { 0, 0, -1, -1 };
         static constexpr int phaseBatch = 4;
 
         // Below this summed output level the phase figure is 0: too quiet to compare the channels.
@@ -125,8 +123,6 @@ public:
 
         // Keeps the division finite for a summed level just above the quiet threshold.
         static constexpr float divisionGuard = 1.0e-8f;
-
-        static StereoFrame splat (float value) noexcept { return StereoFrame { value, value, value, value }; }
 
         StereoFrame loadLevelCoefficients (std::atomic<float> LevelFollower::*coefficient) const noexcept
         {
@@ -146,19 +142,15 @@ public:
         // The bits that differ between two vectors: `b ^ difference (a, b)` is `a`.
         static StereoFrame difference (StereoFrame a, StereoFrame b) noexcept
         {
-            return reinterpret_cast<StereoFrame> (reinterpret_cast<Lanes> (a) ^ reinterpret_cast<Lanes> (b));
-        }
-
-        static StereoFrame select (Lanes mask, StereoFrame ifSet, StereoFrame ifClear) noexcept
-        {
-            return reinterpret_cast<StereoFrame> ((mask & reinterpret_cast<Lanes> (ifSet)) |
-                                                  (~mask & reinterpret_cast<Lanes> (ifClear)));
+            return reinterpret_cast<StereoFrame> (reinterpret_cast<FrameLanes> (a) ^
+                                                  reinterpret_cast<FrameLanes> (b));
         }
 
         static StereoFrame absolute (StereoFrame v) noexcept
         {
-            return reinterpret_cast<StereoFrame> (reinterpret_cast<Lanes> (v) &
-                                                  Lanes { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff });
+            return reinterpret_cast<StereoFrame> (
+                reinterpret_cast<FrameLanes> (v) &
+                FrameLanes { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff });
         }
 
         // Followers side by side, each lane exactly as LevelFollower::follow, without a branch: the
@@ -168,17 +160,18 @@ public:
                                    StereoFrame attackFromRelease) noexcept
         {
             const StereoFrame fall = level - magnitude;
-            const Lanes rising = reinterpret_cast<Lanes> (fall) >> 31;
-            const auto coefficient = reinterpret_cast<StereoFrame> (
-                reinterpret_cast<Lanes> (release) ^ (rising & reinterpret_cast<Lanes> (attackFromRelease)));
+            const FrameLanes rising = reinterpret_cast<FrameLanes> (fall) >> 31;
+            const auto coefficient =
+                reinterpret_cast<StereoFrame> (reinterpret_cast<FrameLanes> (release) ^
+                                               (rising & reinterpret_cast<FrameLanes> (attackFromRelease)));
             return magnitude + fall * coefficient;
         }
 
-        void addTo (Lanes lanes, StereoFrame frame) noexcept
+        void addTo (FrameLanes lanes, StereoFrame frame) noexcept
         {
             const StereoFrame magnitudes = absolute (frame);
-            levels = select (lanes, follow (levels, magnitudes, releases, attacksFromReleases), levels);
-            bank.lastMagnitudes = select (lanes, magnitudes, bank.lastMagnitudes);
+            levels = selectLanes (lanes, follow (levels, magnitudes, releases, attacksFromReleases), levels);
+            bank.lastMagnitudes = selectLanes (lanes, magnitudes, bank.lastMagnitudes);
         }
 
         // The phase follower takes one step per frame, as the level followers do, on an input worked
@@ -235,9 +228,9 @@ public:
             const auto [leftLevels, rightLevels] = outputLanesOf (bank.queuedLevels);
             const auto [lefts, rights] = outputLanesOf (bank.queuedFrames);
             const StereoFrame sum = leftLevels + rightLevels;
-            const Lanes loud = ! (sum < splat (quietOutput));
+            const FrameLanes loud = ! (sum < splat (quietOutput));
             const auto scale = reinterpret_cast<StereoFrame> (
-                loud & reinterpret_cast<Lanes> (splat (1.0f) / (sum + splat (divisionGuard))));
+                loud & reinterpret_cast<FrameLanes> (splat (1.0f) / (sum + splat (divisionGuard))));
             const StereoFrame inputs = absolute ((lefts - rights) * scale);
             std::memcpy (bank.phaseInputs.data(), &inputs, sizeof (inputs));
         }

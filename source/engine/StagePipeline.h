@@ -89,8 +89,6 @@ public:
     }
 
 private:
-    using Lanes = std::int32_t __attribute__ ((vector_size (16)));
-
     static constexpr size_t numPairs = (numStages + 1) / 2;
     static constexpr int depth = numStages - 1;
 
@@ -105,8 +103,6 @@ private:
         StereoBiquad stages;
         StereoFrame output {};
     };
-
-    static StereoFrame splat (float value) noexcept { return StereoFrame { value, value, value, value }; }
 
     // Lanes 0-1 from `low`, 2-3 from lanes 0-1 of `high`.
     static StereoFrame join (StereoFrame low, StereoFrame high) noexcept
@@ -191,21 +187,15 @@ private:
         for (size_t p = 0; p < numPairs; ++p)
         {
             const int low = static_cast<int> (p), high = low + static_cast<int> (numPairs);
-            const Lanes stage { low, low, high, high };
-            const Lanes moving = (stage <= t) & (stage > t - numSamples) & (stage < numStages);
+            const FrameLanes stage { low, low, high, high };
+            const FrameLanes moving = (stage <= t) & (stage > t - numSamples) & (stage < numStages);
             StereoBiquad& pair = pairs[p].stages;
             const StereoBiquad before = pair;
             pairs[p].output = pair.process (inputs[p]);
-            pair.state1 = select (moving, pair.state1, before.state1);
-            pair.state2 = select (moving, pair.state2, before.state2);
+            pair.state1 = selectLanes (moving, pair.state1, before.state1);
+            pair.state2 = selectLanes (moving, pair.state2, before.state2);
         }
         return lastOutput();
-    }
-
-    static StereoFrame select (Lanes mask, StereoFrame ifSet, StereoFrame ifClear) noexcept
-    {
-        return reinterpret_cast<StereoFrame> ((mask & reinterpret_cast<Lanes> (ifSet)) |
-                                              (~mask & reinterpret_cast<Lanes> (ifClear)));
     }
 
     StereoBiquad* const* const stages;

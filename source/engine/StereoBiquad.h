@@ -1,9 +1,7 @@
 #pragma once
 
 #include "BiquadDesign.h"
-
-// Left and right samples travel together in the first two lanes of one vector register.
-using StereoFrame = float __attribute__ ((vector_size (16)));
+#include "StereoFrame.h"
 
 // A transposed-direct-form-II biquad over the four lanes of a vector. An EQ stage has one set of
 // coefficients for the left and right lanes; the engine's pipeline packs two stages into one. Per
@@ -38,8 +36,6 @@ public:
 private:
     template <int, bool>
     friend class StagePipeline;
-
-    static StereoFrame splat (float value) noexcept { return StereoFrame { value, value, value, value }; }
 
     StereoFrame b0 = splat (1.0f), b1 {}, b2 {}, a1 {}, a2 {};
     StereoFrame state1 {}, state2 {};
