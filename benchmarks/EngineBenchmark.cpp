@@ -1,10 +1,13 @@
 // Cost of the EQ per stereo frame against a plain loop of six stereo biquads with the same
 // coefficients (512-sample blocks at 48 kHz). The level meters always run; the analyzer feed and the
 // preamp are added step by step, the full chain also at 64-sample blocks and at 96 kHz, and the block
-// in which the preamp changes response is timed on its own. The six stages alone, with and without
-// the meters, give the meters' share. Every benchmark reports its median over the repeats; the table
-// after the run gives each in ns per stereo frame and against the plain loop.
+// in which the preamp changes response is timed on its own, as is the preamp's convolver alone. The
+// six stages alone, with and without the meters, give the meters' share. Every benchmark reports its
+// median over the repeats; the table after the run gives each in ns per stereo frame and against the
+// plain loop.
 #include "MedianRuns.h"
+#include "engine/PreampConvolver.h"
+#include "engine/PreampResponses.h"
 #include "engine/StagePipeline.h"
 #include "engine/ZorParameter.h"
 
@@ -271,6 +274,31 @@ void SixStagesMeters (benchmark::State& state)
     runSixStages<MeterTaps> (state);
 }
 
+// The preamp's own share of (e): its convolver alone, at the same sessions, on the same block of noise
+// each time (copying it in costs about 0.1 ns per frame).
+void PreampAlone (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (1));
+    const PreampResponses responses (static_cast<double> (state.range (0)), blockSize);
+    PreampConvolver convolver (responses.getPartitionSize(), responses.getMaximumPartitions());
+    convolver.setResponse (responses.find (firstPreampRow));
+
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            noise.setSample (channel, i, random.nextFloat() - 0.5f);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        convolver.process (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    setFrameCounter (state, blockSize);
+}
+
 // The full chain at the sessions the goals name: 48 kHz in 512- and 64-sample blocks, 96 kHz in 512.
 void sessions (benchmark::internal::Benchmark* benchmark)
 {
@@ -287,6 +315,7 @@ BENCHMARK (SixStagesNoMeters);
 BENCHMARK (SixStagesMeters);
 BENCHMARK (SixStagesMetersAnalyzer)->Apply (sessions);
 BENCHMARK (SixStagesMetersAnalyzerPreamp)->Apply (sessions);
+BENCHMARK (PreampAlone)->Apply (sessions);
 BENCHMARK (PreampSwitchBlock)
     ->Args ({ defaultRate, defaultBlockSize })
     ->ArgNames ({ "rate", "block" })
