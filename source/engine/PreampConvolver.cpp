@@ -10,8 +10,9 @@
 // The stereo pair z = left + i right is transformed at once. For real signals the spectrum of each
 // channel follows from bin k and the conjugate of its mirror bin -k: the sum S = Z[k] + conj Z[-k] is
 // twice the left channel's spectrum, the difference D = Z[k] - conj Z[-k] is 2i times the right's. Each
-// is multiplied with its channel's response spectrum (PreampResponse stores them scaled for this), and
-// the two products L and R go back as one spectrum: L + iR at bin k, conj (L - iR) at the mirror bin.
+// is multiplied with its channel's response spectrum (PreampResponse stores them scaled for this, the
+// right one times i), and the two products L and iR go back as one spectrum: L + iR at bin k,
+// conj (L - iR) at the mirror bin.
 // The backward transform then holds the left output in its real parts and the right in its imaginary
 // parts. Responses longer than a partition continue in later partitions, whose sums and differences
 // are kept in a ring and multiplied with the later partitions of the response once per partition.
@@ -25,7 +26,6 @@ using PairBits = std::int32_t __attribute__ ((vector_size (16)));
 
 constexpr std::int32_t signBit = std::numeric_limits<std::int32_t>::min();
 constexpr PairBits imaginarySigns { 0, signBit, 0, signBit };
-constexpr PairBits realSigns { signBit, 0, signBit, 0 };
 
 Pair load (const Complex* from) noexcept
 {
@@ -61,31 +61,23 @@ Pair conjugate (Pair value) noexcept
     return flipSigns (value, imaginarySigns);
 }
 
-Pair timesI (Pair value) noexcept
-{
-    return flipSigns (__builtin_shufflevector (value, value, 1, 0, 3, 2), realSigns);
-}
-
 Pair swapHalves (Pair value) noexcept
 {
     return __builtin_shufflevector (value, value, 2, 3, 0, 1);
 }
 
-Pair multiply (Pair a, Pair b) noexcept
+// Two bins times two bins of a response spectrum, from its reals (re, re) and imaginaries (-im, im).
+Pair multiply (Pair value, const PreampResponse::Spectrum& response, int bin) noexcept
 {
-    const Pair real = __builtin_shufflevector (a, a, 0, 0, 2, 2);
-    const Pair imaginary = __builtin_shufflevector (a, a, 1, 1, 3, 3);
-    return real * b + imaginary * timesI (b);
+    const Pair swapped = __builtin_shufflevector (value, value, 1, 0, 3, 2);
+    return load (response.reals + bin) * value + load (response.imaginaries + bin) * swapped;
 }
 
-Complex multiply (Complex a, Complex b) noexcept
+Complex multiply (Complex value, const PreampResponse::Spectrum& response, int bin) noexcept
 {
-    return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
-}
-
-Complex timesI (Complex value) noexcept
-{
-    return { -value.imag(), value.real() };
+    const auto k = static_cast<size_t> (bin);
+    const float real = response.reals[k].real(), imaginary = response.imaginaries[k].imag();
+    return { value.real() * real - value.imag() * imaginary, value.real() * imaginary + value.imag() * real };
 }
 
 // Left and right samples into complex values; no right channel is silence.
@@ -148,8 +140,8 @@ PreampConvolver::PreampConvolver (int newPartitionSize, int newMaximumPartitions
     , bins (PreampResponse::binsFor (newPartitionSize))
     , input (ComplexFft::makeArray (fft.getSize()))
     , spectrum (ComplexFft::makeArray (fft.getSize() + 2))
-    , product (ComplexFft::makeArray (fft.getSize() + 2))
-    , outputs { ComplexFft::makeArray (fft.getSize()), ComplexFft::makeArray (fft.getSize()) }
+    , output (ComplexFft::makeArray (fft.getSize()))
+    , overlap (ComplexFft::makeArray (newPartitionSize))
     , historySums (ComplexFft::makeArray (maximumPartitions * bins))
     , historyDifferences (ComplexFft::makeArray (maximumPartitions * bins))
     , earlierLeft (ComplexFft::makeArray (bins))
@@ -169,7 +161,6 @@ void PreampConvolver::setResponse (const PreampResponse* newResponse) noexcept
 void PreampConvolver::reset() noexcept
 {
     position = 0;
-    currentOutput = 0;
     slot = 0;
     historyLength = 0;
     overlapIsSilent = true;
@@ -209,19 +200,17 @@ void PreampConvolver::processPart (float* left, float* right, int length) noexce
     else
         multiplySpectrum<false, false>();
 
-    fft.backward (product.get(), outputs[currentOutput].get());
-    const Complex* output = outputs[currentOutput].get() + position;
+    fft.backward (spectrum.get(), output.get());
     if (overlapIsSilent)
-        split<false> (output, nullptr, left, right, length);
+        split<false> (output.get() + position, nullptr, left, right, length);
     else
-        split<true> (output, outputs[1 - currentOutput].get() + partitionSize + position, left, right,
-                     length);
+        split<true> (output.get() + position, overlap.get() + position, left, right, length);
 
     position += length;
     if (position == partitionSize)
     {
         position = 0;
-        currentOutput = 1 - currentOutput;
+        std::copy_n (output.get() + partitionSize, partitionSize, overlap.get());
         overlapIsSilent = false;
         if (keepHistory)
         {
@@ -241,20 +230,20 @@ void PreampConvolver::accumulateHistory() noexcept
         const int earlierSlot = (slot + numPartitions - age) % numPartitions;
         const Complex* sums = historySums.get() + earlierSlot * bins;
         const Complex* differences = historyDifferences.get() + earlierSlot * bins;
-        const Complex* leftResponse = response->getLeftSpectrum (age);
-        const Complex* rightResponse = response->getRightSpectrum (age);
+        const auto leftResponse = response->getSpectrum (age, 0);
+        const auto rightResponse = response->getSpectrum (age, 1);
 
         for (int k = 0; k < bins; k += 2)
         {
-            Pair l = multiply (load (sums + k), load (leftResponse + k));
-            Pair r = multiply (load (differences + k), load (rightResponse + k));
+            Pair l = multiply (load (sums + k), leftResponse, k);
+            Pair ir = multiply (load (differences + k), rightResponse, k);
             if (age > 1)
             {
                 l += load (earlierLeft.get() + k);
-                r += load (earlierRight.get() + k);
+                ir += load (earlierRight.get() + k);
             }
             store (earlierLeft.get() + k, l);
-            store (earlierRight.get() + k, r);
+            store (earlierRight.get() + k, ir);
         }
     }
 }
@@ -264,15 +253,15 @@ void PreampConvolver::multiplySpectrum() noexcept
 {
     const int size = fft.getSize();
     Complex* const z = spectrum.get();
-    Complex* const y = product.get();
     Complex* const sums = historySums.get() + slot * bins;
     Complex* const differences = historyDifferences.get() + slot * bins;
-    const Complex* const leftResponse = response->getLeftSpectrum (0);
-    const Complex* const rightResponse = response->getRightSpectrum (0);
+    const auto leftResponse = response->getSpectrum (0, 0);
+    const auto rightResponse = response->getSpectrum (0, 1);
 
     z[size] = z[0];
 
-    // Bins k and k + 1 with their mirrors -k and -k - 1, which lie backwards from the end.
+    // Bins k and k + 1 with their mirrors -k and -k - 1, which lie backwards from the end. Each step
+    // reads and writes only its own four bins, so the product can take the spectrum's place.
     for (int k = 0; k < partitionSize; k += 2)
     {
         const Pair value = load (z + k);
@@ -284,17 +273,17 @@ void PreampConvolver::multiplySpectrum() noexcept
             store (differences + k, difference);
         }
 
-        Pair l = multiply (sum, load (leftResponse + k));
-        Pair r = multiply (difference, load (rightResponse + k));
+        // The left output's spectrum, and i times the right's.
+        Pair l = multiply (sum, leftResponse, k);
+        Pair ir = multiply (difference, rightResponse, k);
         if constexpr (addHistory)
         {
             l += load (earlierLeft.get() + k);
-            r += load (earlierRight.get() + k);
+            ir += load (earlierRight.get() + k);
         }
 
-        const Pair ir = timesI (r);
-        store (y + k, l + ir);
-        store (y + size - k - 1, swapHalves (conjugate (l - ir)));
+        store (z + k, l + ir);
+        store (z + size - k - 1, swapHalves (conjugate (l - ir)));
     }
 
     // The middle bin is its own mirror.
@@ -306,11 +295,11 @@ void PreampConvolver::multiplySpectrum() noexcept
         differences[k] = difference;
     }
 
-    Complex l = multiply (sum, leftResponse[k]), r = multiply (difference, rightResponse[k]);
+    Complex l = multiply (sum, leftResponse, k), ir = multiply (difference, rightResponse, k);
     if constexpr (addHistory)
     {
         l += earlierLeft[static_cast<size_t> (k)];
-        r += earlierRight[static_cast<size_t> (k)];
+        ir += earlierRight[static_cast<size_t> (k)];
     }
-    y[k] = l + timesI (r);
+    z[k] = l + ir;
 }

@@ -50,19 +50,19 @@ private:
 
     // The current partition's samples, then zeros: the forward transform's input.
     ComplexFft::Array input;
-    // Its transform, with bin 0 repeated at the end so that every bin has its mirror at hand.
+    // Its transform, with bin 0 repeated at the end so that every bin has its mirror at hand; then,
+    // multiplied in place, the spectrum of the output: the backward transform's input.
     ComplexFft::Array spectrum;
-    // The spectrum of the output: the backward transform's input (one bin of room at the end).
-    ComplexFft::Array product;
-    // The backward transforms of this partition and of the one before, whose second half overlaps.
-    ComplexFft::Array outputs[2];
+    // The backward transform of this partition so far.
+    ComplexFft::Array output;
+    // The second half of the last whole partition's backward transform, which overlaps this one.
+    ComplexFft::Array overlap;
     // The sums and differences of mirrored bins of the last partitions, one slot each, in a ring.
     ComplexFft::Array historySums, historyDifferences;
-    // What the earlier partitions add to this one's spectrum, per channel.
+    // What the earlier partitions add to this one's spectrum: the left output's, and i times the right's.
     ComplexFft::Array earlierLeft, earlierRight;
 
     int position = 0;
-    int currentOutput = 0;
     int slot = 0;
     int historyLength = 0;
     // No partition has ended since the last reset: there is nothing to overlap yet.

@@ -26,11 +26,10 @@ PreampResponse::PreampResponse (const juce::AudioBuffer<float>& response, const 
     : samples (asStereo (response))
     , partitionSize (fft.getSize() / 2)
     , numPartitions ((samples.getNumSamples() + partitionSize - 1) / partitionSize)
+    , spectra (ComplexFft::makeArray (numPartitions * 2 * 2 * binsFor (partitionSize)))
 {
     const int size = fft.getSize();
     const int bins = binsFor (partitionSize);
-    left = ComplexFft::makeArray (numPartitions * bins);
-    right = ComplexFft::makeArray (numPartitions * bins);
 
     // Both channels in one transform: left as the real part, right as the imaginary part.
     auto packed = ComplexFft::makeArray (size), spectrum = ComplexFft::makeArray (size);
@@ -38,9 +37,9 @@ PreampResponse::PreampResponse (const juce::AudioBuffer<float>& response, const 
     // Unpacked, the left channel's spectrum is (T[k] + conj T[-k]) / 2 and the right's
     // (T[k] - conj T[-k]) / 2i. The convolver multiplies them with the sum 2 L and the difference 2i R of
     // its own input's mirrored bins, and its backward transform multiplies by the size n: so the left
-    // spectrum is stored as (T[k] + conj T[-k]) / 4n, the right as -(T[k] - conj T[-k]) / 4n.
-    const float leftScale = 0.25f / static_cast<float> (size);
-    const float rightScale = -leftScale;
+    // spectrum is stored as (T[k] + conj T[-k]) / 4n and the right one as -(T[k] - conj T[-k]) / 4n, but
+    // times i, ready to be the imaginary part of the output: -i (T[k] - conj T[-k]) / 4n.
+    const float scale = 0.25f / static_cast<float> (size);
 
     for (int partition = 0; partition < numPartitions; ++partition)
     {
@@ -54,24 +53,31 @@ PreampResponse::PreampResponse (const juce::AudioBuffer<float>& response, const 
 
         fft.forward (packed.get(), spectrum.get());
 
-        auto* leftBins = left.get() + partition * bins;
-        auto* rightBins = right.get() + partition * bins;
         for (int bin = 0; bin <= partitionSize; ++bin)
         {
             const auto value = spectrum[static_cast<size_t> (bin)];
             const auto mirror = std::conj (spectrum[static_cast<size_t> ((size - bin) % size)]);
-            leftBins[bin] = (value + mirror) * leftScale;
-            rightBins[bin] = (value - mirror) * rightScale;
+            const auto difference = value - mirror;
+            const ComplexFft::Complex channels[] = {
+                (value + mirror) * scale, ComplexFft::Complex (difference.imag(), -difference.real()) * scale
+            };
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                auto* const reals = spectra.get() + offsetOf (partition, channel);
+                reals[bin] = { channels[channel].real(), channels[channel].real() };
+                reals[bin + bins] = { -channels[channel].imag(), channels[channel].imag() };
+            }
         }
     }
 }
 
-const ComplexFft::Complex* PreampResponse::getLeftSpectrum (int partition) const noexcept
+PreampResponse::Spectrum PreampResponse::getSpectrum (int partition, int channel) const noexcept
 {
-    return left.get() + partition * binsFor (partitionSize);
+    const ComplexFft::Complex* const reals = spectra.get() + offsetOf (partition, channel);
+    return { reals, reals + binsFor (partitionSize) };
 }
 
-const ComplexFft::Complex* PreampResponse::getRightSpectrum (int partition) const noexcept
+int PreampResponse::offsetOf (int partition, int channel) const noexcept
 {
-    return right.get() + partition * binsFor (partitionSize);
+    return (2 * partition + channel) * 2 * binsFor (partitionSize);
 }
