@@ -6,6 +6,7 @@
 // median over the repeats; the table after the run gives each in ns per stereo frame and against the
 // plain loop.
 #include "MedianRuns.h"
+#include "engine/ChainRunner.h"
 #include "engine/PreampConvolver.h"
 #include "engine/PreampResponses.h"
 #include "engine/StagePipeline.h"
@@ -208,70 +209,92 @@ void PlainSixBiquads (benchmark::State& state)
     setFrameCounter (state, defaultBlockSize);
 }
 
-// The meters' share of the chain: the six stages of (b), run as the engine runs them, without and with
-// the meters. The difference between the two is what the meters cost per frame.
+// The meters' share of the chain: the six stages of (b), run by the code the engine picks for this
+// processor, without and with the meters (and with the analyzer off). The difference between the two
+// is what the meters cost per frame.
+class SixStages
+{
+public:
+    SixStages()
+        : setup (Chain::sixStages, defaultRate, defaultBlockSize)
+        , meters (static_cast<float> (defaultRate))
+        , analyzerFeed (static_cast<float> (defaultRate))
+    {
+        auto& engine = *setup.processor.getEngine();
+        const EQFilter* filters[] = { &engine.getHighPass(), &engine.getBand (0), &engine.getBand (1),
+                                      &engine.getBand (2),   &engine.getBand (3), &engine.getLowPass() };
+        for (size_t s = 0; s < biquads.size(); ++s)
+        {
+            biquads[s].setCoefficients (filters[s]->getCoefficients());
+            chain.stages[s] = &biquads[s];
+        }
+        chain.numStages = static_cast<int> (biquads.size());
+        chain.gain = juce::Decibels::decibelsToGain (engine.getSettings().masterGain);
+        chain.gainOnOutput = false;
+        meters.setReleaseTime (1000.0f);
+    }
+
+    template <typename RunBlock>
+    void run (benchmark::State& state, RunBlock&& runBlock)
+    {
+        for (auto _ : state)
+        {
+            juce::ScopedNoDenormals noDenormals;
+            runBlock (setup.buffer.getWritePointer (0), setup.buffer.getWritePointer (1));
+            benchmark::DoNotOptimize (setup.buffer.getReadPointer (0));
+            benchmark::ClobberMemory();
+        }
+        setFrameCounter (state, defaultBlockSize);
+    }
+
+    Setup setup;
+    std::array<StereoBiquad, 6> biquads;
+    ChainStages chain;
+    MeterBank meters;
+    AnalyzerFeed analyzerFeed;
+};
+
+// The stages alone, as the engine's code for this processor builds them.
 struct NoTaps
 {
-    explicit NoTaps (MeterBank&) noexcept {}
     void both (StereoFrame, StereoFrame) noexcept {}
     void inputOnly (StereoFrame) noexcept {}
     void outputOnly (StereoFrame) noexcept {}
-    void publish() noexcept {}
 };
 
-struct MeterTaps
+[[gnu::always_inline]] inline void runStagesOnly (float* left, float* right,
+                                                  const ChainStages& chain) noexcept
 {
-    explicit MeterTaps (MeterBank& meters) noexcept
-        : pass (meters)
-    {
-    }
-    void both (StereoFrame input, StereoFrame output) noexcept { pass.add (input, output); }
-    void inputOnly (StereoFrame input) noexcept { pass.addInput (input); }
-    void outputOnly (StereoFrame output) noexcept { pass.addOutput (output); }
-    void publish() noexcept { pass.publish(); }
+    NoTaps taps;
+    StagePipeline<6, false> (chain.stages.data(), chain.gain).run (left, right, defaultBlockSize, taps);
+}
 
-    MeterBank::Pass pass;
-};
-
-template <typename Taps>
-void runSixStages (benchmark::State& state)
+[[gnu::target ("avx2")]] void runStagesOnlyAvx2 (float* left, float* right, const ChainStages& chain) noexcept
 {
-    Setup setup (Chain::sixStages, defaultRate, defaultBlockSize);
-    auto& engine = *setup.processor.getEngine();
-    std::array<StereoBiquad, 6> biquads;
-    const EQFilter* filters[] = { &engine.getHighPass(), &engine.getBand (0), &engine.getBand (1),
-                                  &engine.getBand (2),   &engine.getBand (3), &engine.getLowPass() };
-    std::array<StereoBiquad*, 6> stages;
-    for (size_t s = 0; s < stages.size(); ++s)
-    {
-        biquads[s].setCoefficients (filters[s]->getCoefficients());
-        stages[s] = &biquads[s];
-    }
-    const float gain = juce::Decibels::decibelsToGain (engine.getSettings().masterGain);
-    MeterBank meters (static_cast<float> (defaultRate));
-    meters.setReleaseTime (1000.0f);
-
-    for (auto _ : state)
-    {
-        juce::ScopedNoDenormals noDenormals;
-        Taps taps (meters);
-        StagePipeline<6, false> (stages.data(), gain)
-            .run (setup.buffer.getWritePointer (0), setup.buffer.getWritePointer (1), defaultBlockSize, taps);
-        taps.publish();
-        benchmark::DoNotOptimize (setup.buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-    setFrameCounter (state, defaultBlockSize);
+    runStagesOnly (left, right, chain);
 }
 
 void SixStagesNoMeters (benchmark::State& state)
 {
-    runSixStages<NoTaps> (state);
+    SixStages stages;
+    const bool avx2 = fastestChainCode() == ChainCode::avx2;
+    stages.run (state,
+                [&stages, avx2] (float* left, float* right)
+                {
+                    if (avx2)
+                        runStagesOnlyAvx2 (left, right, stages.chain);
+                    else
+                        runStagesOnly (left, right, stages.chain);
+                });
 }
 
 void SixStagesMeters (benchmark::State& state)
 {
-    runSixStages<MeterTaps> (state);
+    SixStages stages;
+    const TapTargets targets { stages.analyzerFeed, false, false, stages.meters };
+    const ChainCode code = fastestChainCode();
+    stages.run (state, [&stages, &targets, code] (float* left, float* right)
+                { runStages (code, left, right, defaultBlockSize, stages.chain, targets); });
 }
 
 // The preamp's own share of (e): its convolver alone, at the same sessions, on the same block of noise

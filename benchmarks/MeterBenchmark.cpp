@@ -1,6 +1,8 @@
 // Cost of the meters per stereo frame: the four level followers and the phase follower over one
-// 512-sample block of a stereo signal, as the engine runs them after the EQ.
-#include "engine/MeterBank.h"
+// 512-sample block of a stereo signal, as the engine runs them after the EQ: four lanes at a time
+// (every processor) and eight (processors with AVX2).
+#include "engine/ChainRunner.h"
+#include "engine/MeterBankWidePass.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,13 +14,30 @@ namespace
 {
 constexpr int framesPerBlock = 512;
 
-void MeterPass (benchmark::State& state)
+using Frames = std::vector<std::pair<StereoFrame, StereoFrame>>;
+
+template <typename Pass>
+[[gnu::always_inline]] inline void meterBlock (MeterBank& meters, const Frames& frames) noexcept
+{
+    Pass pass (meters);
+    for (const auto& [input, output] : frames)
+        pass.add (input, output);
+    pass.publish();
+}
+
+[[gnu::target ("avx2")]] void meterBlockWide (MeterBank& meters, const Frames& frames) noexcept
+{
+    meterBlock<MeterBank::WidePass> (meters, frames);
+}
+
+template <void (*runBlock) (MeterBank&, const Frames&) noexcept>
+void meterFrames (benchmark::State& state)
 {
     MeterBank meters (48000.0f);
     meters.setReleaseTime (1000.0f);
 
     // Input and output of both channels, the output a little quieter and out of phase on the right.
-    std::vector<std::pair<StereoFrame, StereoFrame>> frames (framesPerBlock);
+    Frames frames (framesPerBlock);
     for (int i = 0; i < framesPerBlock; ++i)
     {
         const float value = 0.5f * std::sin (0.05f * static_cast<float> (i));
@@ -28,10 +47,7 @@ void MeterPass (benchmark::State& state)
 
     for (auto _ : state)
     {
-        MeterBank::Pass pass (meters);
-        for (const auto& [input, output] : frames)
-            pass.add (input, output);
-        pass.publish();
+        runBlock (meters, frames);
         benchmark::DoNotOptimize (meters.getValue (MeterBank::phase));
     }
 
@@ -40,5 +56,19 @@ void MeterPass (benchmark::State& state)
                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void MeterPass (benchmark::State& state)
+{
+    meterFrames<meterBlock<MeterBank::Pass>> (state);
+}
+
+void MeterWidePass (benchmark::State& state)
+{
+    if (fastestChainCode() != ChainCode::avx2)
+        state.SkipWithError ("this processor has no AVX2");
+    else
+        meterFrames<meterBlockWide> (state);
+}
+
 BENCHMARK (MeterPass);
+BENCHMARK (MeterWidePass);
 } // namespace

@@ -3,7 +3,6 @@
 #include "ParameterConversion.h"
 #include "ParameterTable.h"
 #include "PreampTable.h"
-#include "StagePipeline.h"
 
 #include <cmath>
 #include <cstdint>
@@ -34,9 +33,6 @@ void silenceNonFinite (float* samples, int numSamples) noexcept
             samples[i] = 0.0f;
     }
 }
-
-// What the output meters follow while the EQ is off: a level far below anything they show.
-constexpr float silentOutput = 1.0e-8f;
 
 float switchValue (float v) noexcept
 {
@@ -520,7 +516,7 @@ void EQEngine::processChannels (float* const* channels, int numChannels, int num
     runChain (left, right, numSamples, selectAnalyzerTap());
 }
 
-EQEngine::ChainStages EQEngine::selectStages() noexcept
+ChainStages EQEngine::selectStages() noexcept
 {
     ChainStages chain;
     const auto add = [&chain] (EQFilter& filter)
@@ -555,150 +551,18 @@ EQEngine::AnalyzerTap EQEngine::selectAnalyzerTap() const noexcept
     return analyzerPre.load (std::memory_order_relaxed) ? AnalyzerTap::beforeEq : AnalyzerTap::afterEq;
 }
 
-namespace
-{
-// Where a block's frames go besides the output: the analyzer's feed, before or after the EQ (or
-// neither), and the meters.
-struct TapTargets
-{
-    AnalyzerFeed& feed;
-    bool beforeEq, afterEq;
-    MeterBank& meters;
-};
-
-// The analyzer's tap and the meters, given the block's frames in order. Made where the frames are, so
-// that the meters' state stays in registers.
-class FrameTaps
-{
-public:
-    explicit FrameTaps (const TapTargets& targets) noexcept
-        : feed (targets.feed)
-        , beforeEq (targets.beforeEq)
-        , afterEq (targets.afterEq)
-        , meterPass (targets.meters)
-    {
-    }
-
-    ~FrameTaps() { meterPass.publish(); }
-
-    void both (StereoFrame input, StereoFrame output) noexcept
-    {
-        tapInput (input);
-        tapOutput (output);
-        meterPass.add (input, output);
-    }
-
-    void inputOnly (StereoFrame input) noexcept
-    {
-        tapInput (input);
-        meterPass.addInput (input);
-    }
-
-    void outputOnly (StereoFrame output) noexcept
-    {
-        tapOutput (output);
-        meterPass.addOutput (output);
-    }
-
-    // With the EQ off: the audio passes unchanged and the output meters fall towards silence.
-    void bypassed (StereoFrame input) noexcept
-    {
-        tapInput (input);
-        tapOutput (input);
-        meterPass.add (input, StereoFrame { silentOutput, silentOutput, 0.0f, 0.0f });
-    }
-
-private:
-    void tapInput (StereoFrame input) noexcept
-    {
-        if (beforeEq)
-            feed.pushSample (input[0] + input[1]);
-    }
-
-    void tapOutput (StereoFrame output) noexcept
-    {
-        if (afterEq)
-            feed.pushSample (output[1] + output[0]);
-    }
-
-    AnalyzerFeed& feed;
-    const bool beforeEq, afterEq;
-    MeterBank::Pass meterPass;
-};
-
-// Only the output gain: no stage is on.
-void applyGain (float* left, float* right, int numSamples, float gain, const TapTargets& targets) noexcept
-{
-    FrameTaps taps (targets);
-    float* const rightIn = right != nullptr ? right : left;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const StereoFrame input { left[i], rightIn[i], 0.0f, 0.0f };
-        const StereoFrame output = input * gain;
-        left[i] = output[0];
-        if (right != nullptr)
-            right[i] = output[1];
-        taps.both (input, output);
-    }
-}
-
-template <int numStages, bool gainOnOutput>
-void runPipeline (float* left, float* right, int numSamples, StereoBiquad* const* stages, float gain,
-                  const TapTargets& targets) noexcept
-{
-    if constexpr (numStages == 0)
-    {
-        applyGain (left, right, numSamples, gain, targets);
-    }
-    else
-    {
-        FrameTaps taps (targets);
-        StagePipeline<numStages, gainOnOutput> (stages, gain).run (left, right, numSamples, taps);
-    }
-}
-
-// The EQ off: the audio passes unchanged.
-void runBypassed (float* left, float* right, int numSamples, const TapTargets& targets) noexcept
-{
-    FrameTaps taps (targets);
-    float* const rightIn = right != nullptr ? right : left;
-    for (int i = 0; i < numSamples; ++i)
-        taps.bypassed (StereoFrame { left[i], rightIn[i], 0.0f, 0.0f });
-}
-
-using PipelineRunner = void (*) (float*, float*, int, StereoBiquad* const*, float,
-                                 const TapTargets&) noexcept;
-
-template <bool gainOnOutput, int... counts>
-constexpr std::array<PipelineRunner, sizeof...(counts)>
-pipelineRunners (std::integer_sequence<int, counts...>)
-{
-    return { &runPipeline<counts, gainOnOutput>... };
-}
-} // namespace
-
 // One pass over the block: the analyzer's tap before the EQ, the stages (with the EQ on), the tap
 // after, and the meters on the input and the output.
 void EQEngine::runChain (float* left, float* right, int numSamples, AnalyzerTap tap) noexcept
 {
     const TapTargets targets { analyzerFeed, tap == AnalyzerTap::beforeEq, tap == AnalyzerTap::afterEq,
                                meters };
+    const ChainCode code = chainCode.load (std::memory_order_relaxed);
 
-    if (! masterActive.load (std::memory_order_relaxed))
-    {
-        runBypassed (left, right, numSamples, targets);
-        return;
-    }
-
-    static constexpr auto stagesOnly =
-        pipelineRunners<false> (std::make_integer_sequence<int, maxStages + 1>());
-    static constexpr auto gainOnOutput =
-        pipelineRunners<true> (std::make_integer_sequence<int, maxStages + 1>());
-
-    const ChainStages chain = selectStages();
-    const auto& runners = chain.gainOnOutput ? gainOnOutput : stagesOnly;
-    runners[static_cast<size_t> (chain.numStages)](left, right, numSamples, chain.stages.data(), chain.gain,
-                                                   targets);
+    if (masterActive.load (std::memory_order_relaxed))
+        runStages (code, left, right, numSamples, selectStages(), targets);
+    else
+        runBypassed (code, left, right, numSamples, targets);
 }
 
 juce::String EQEngine::getFilterTypeName (int type)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalyzerFeed.h"
+#include "ChainRunner.h"
 #include "EQFilter.h"
 #include "EQSettings.h"
 #include "MeterBank.h"
@@ -91,6 +92,10 @@ public:
 
     float getSampleRate() const noexcept { return sampleRate; }
 
+    // The build of the per-frame code that runs the chain: the fastest this processor runs, unless a
+    // test chooses the other to compare them. Any thread; the next block uses it.
+    void setChainCode (ChainCode code) noexcept { chainCode.store (code, std::memory_order_relaxed); }
+
     // Views for the editor and the tests: the filters, the solo, the meters, the analyzer's feed and the
     // prepared preamp responses.
     const EQFilter& getBand (int band) const noexcept { return bands[band]; }
@@ -119,15 +124,7 @@ private:
 
     // The stages one block runs through, in order: high-pass, the soloed band or the active bands,
     // low-pass. The output gain comes before the low-pass, or on the output without it.
-    static constexpr int maxStages = 2 + numBands;
-
-    struct ChainStages
-    {
-        std::array<StereoBiquad*, maxStages> stages {};
-        int numStages = 0;
-        float gain = 1.0f;
-        bool gainOnOutput = true;
-    };
+    static_assert (ChainStages::maxStages == 2 + numBands);
 
     enum class AnalyzerTap
     {
@@ -190,6 +187,7 @@ private:
     std::atomic<bool> masterActive { false };
     std::atomic<int> soloBand { -1 };
 
+    std::atomic<ChainCode> chainCode { fastestChainCode() };
     MeterBank meters;
     AnalyzerFeed analyzerFeed;
     std::atomic<bool> analyzerOn { true };

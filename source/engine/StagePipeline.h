@@ -49,8 +49,9 @@ public:
             storePair (p, pairs[p]);
     }
 
+    // Always inlined, so that the code of the caller's build runs the block.
     template <typename Visitor>
-    void run (float* left, float* right, int numSamples, Visitor& visitor) noexcept
+    [[gnu::always_inline]] void run (float* left, float* right, int numSamples, Visitor& visitor) noexcept
     {
         float* const rightIn = right != nullptr ? right : left;
         const auto inputAt = [left, rightIn] (int i) {

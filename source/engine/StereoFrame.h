@@ -19,3 +19,10 @@ inline StereoFrame selectLanes (FrameLanes mask, StereoFrame ifSet, StereoFrame 
     return reinterpret_cast<StereoFrame> ((mask & reinterpret_cast<FrameLanes> (ifSet)) |
                                           (~mask & reinterpret_cast<FrameLanes> (ifClear)));
 }
+
+// The magnitude of each lane: its sign bit cleared.
+inline StereoFrame absolute (StereoFrame v) noexcept
+{
+    return reinterpret_cast<StereoFrame> (reinterpret_cast<FrameLanes> (v) &
+                                          FrameLanes { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff });
+}

@@ -1,12 +1,14 @@
 // The engine's output and meters against a plain model that runs the stages one after the other and
 // the followers sample by sample: they must agree bit for bit, whatever the stages in use, the block
-// sizes the host chooses and the channel count.
+// sizes the host chooses, the channel count and the build of the per-frame code (each one this
+// processor runs).
 #include "engine/EQEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -200,10 +202,14 @@ TEST_P (ChainExactness, OutputAndMetersMatchTheStagesRunOneAfterTheOther)
     constexpr int numSamples = 24000;
     juce::ScopedNoDenormals noDenormals;
 
-    for (const int numChannels : { 2, 1 })
+    for (const auto& [code, numChannels] :
+         { std::pair { ChainCode::baseline, 2 }, std::pair { ChainCode::baseline, 1 },
+           std::pair { fastestChainCode(), 2 }, std::pair { fastestChainCode(), 1 } })
     {
         SCOPED_TRACE (numChannels == 2 ? "stereo" : "mono");
+        SCOPED_TRACE (code == ChainCode::baseline ? "baseline code" : "AVX2 code");
         EQEngine engine (sampleRate, maximumBlockSize);
+        engine.setChainCode (code);
         configure (engine, c);
         Model model = modelOf (engine, c);
 
