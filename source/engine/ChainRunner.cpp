@@ -183,6 +183,7 @@ constexpr RunnerTable runners (ChainCode code)
 ChainCode fastestChainCode() noexcept
 {
 #if ZT_AVX2_CODE
+    __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx2"))
         return ChainCode::avx2;
 #endif
