@@ -132,8 +132,8 @@ template <typename MeterPass>
         taps.bypassed (block.frame (i));
 }
 
-// The same templates built twice: for every processor, and for AVX2 with the wide meters. Everything
-// the AVX2 builds run is inlined into them, so that none of it reaches the baseline code.
+// The same templates built twice: for every processor, and for AVX2 with the wide meters. The per-frame
+// code is inlined into the AVX2 builds; whatever is not inlined stays baseline code.
 template <int numStages, bool gainOnOutput>
 void runBaseline (const Block& block, StereoBiquad* const* stages, float gain,
                   const TapTargets& targets) noexcept

@@ -68,6 +68,10 @@ private:
     // Keeps the division finite for a summed level just above the quiet threshold.
     static constexpr float divisionGuard = 1.0e-8f;
 
+    // The level followers' lanes that take a frame in with none out, and a frame out with none in.
+    static constexpr FrameLanes inputLanes { -1, -1, 0, 0 };
+    static constexpr FrameLanes outputLanes { 0, 0, -1, -1 };
+
     // Lanes 0-1 of `input`, then lanes 0-1 of `output`: laid out as the level followers are.
     static StereoFrame join (StereoFrame input, StereoFrame output) noexcept
     {
@@ -104,6 +108,13 @@ private:
                              (f[1].*coefficient).load (std::memory_order_relaxed),
                              (f[2].*coefficient).load (std::memory_order_relaxed),
                              (f[3].*coefficient).load (std::memory_order_relaxed) };
+    }
+
+    // Values or last inputs of the four level followers, lane by lane.
+    StereoFrame levelFields (float LevelFollower::*field) const noexcept
+    {
+        const auto& f = followers;
+        return StereoFrame { f[0].*field, f[1].*field, f[2].*field, f[3].*field };
     }
 
     float phaseCoefficient (std::atomic<float> LevelFollower::*coefficient) const noexcept
@@ -178,10 +189,8 @@ public:
         , attacksFromReleases (bank.levelCoefficients (&LevelFollower::attack))
         , phaseRelease (splat (bank.phaseCoefficient (&LevelFollower::release)))
         , phaseAttackFromRelease (splat (bank.phaseCoefficient (&LevelFollower::attack)))
-        , levels { bank.followers[inputLeft].value, bank.followers[inputRight].value,
-                   bank.followers[outputLeft].value, bank.followers[outputRight].value }
-        , magnitudes { bank.followers[inputLeft].lastInput, bank.followers[inputRight].lastInput,
-                       bank.followers[outputLeft].lastInput, bank.followers[outputRight].lastInput }
+        , levels (bank.levelFields (&LevelFollower::value))
+        , magnitudes (bank.levelFields (&LevelFollower::lastInput))
         , phaseLevel (splat (bank.followers[phase].value))
     {
         keepDifference<StereoFrame, FrameLanes> (attacksFromReleases, releases);
@@ -215,9 +224,6 @@ public:
     void publish() noexcept { bank.endPass (levels, magnitudes, phaseLevel[0], position); }
 
 private:
-    static constexpr FrameLanes inputLanes { -1, -1, 0, 0 };
-    static constexpr FrameLanes outputLanes { 0, 0, -1, -1 };
-
     void addTo (FrameLanes lanes, StereoFrame frame) noexcept
     {
         const StereoFrame newMagnitudes = absolute (frame);

@@ -19,19 +19,14 @@ class MeterBank::WidePass
 public:
     [[gnu::always_inline]] explicit WidePass (MeterBank& bankToRun) noexcept
         : bank (bankToRun)
-        , magnitudes { bank.followers[inputLeft].lastInput, bank.followers[inputRight].lastInput,
-                       bank.followers[outputLeft].lastInput, bank.followers[outputRight].lastInput }
+        , magnitudes (bank.levelFields (&LevelFollower::lastInput))
     {
-        const auto& f = bank.followers;
         setLanes (releases, bank.levelCoefficients (&LevelFollower::release),
                   bank.phaseCoefficient (&LevelFollower::release));
         setLanes (attacksFromReleases, bank.levelCoefficients (&LevelFollower::attack),
                   bank.phaseCoefficient (&LevelFollower::attack));
         keepDifference<WideFrame, WideLanes> (attacksFromReleases, releases);
-        setLanes (levels,
-                  StereoFrame { f[inputLeft].value, f[inputRight].value, f[outputLeft].value,
-                                f[outputRight].value },
-                  f[phase].value);
+        setLanes (levels, bank.levelFields (&LevelFollower::value), bank.followers[phase].value);
         bank.beginPass();
     }
 
@@ -43,7 +38,7 @@ public:
     {
         const StereoFrame frame = join (input, output);
         magnitudes = absolute (frame);
-        followLanes (allLanes, magnitudes, bank.phaseInputs[position]);
+        followLanes (allFollowers, magnitudes, bank.phaseInputs[position]);
         queuePhase (frame);
     }
 
@@ -51,8 +46,8 @@ public:
     [[gnu::always_inline]] void addInput (StereoFrame input) noexcept
     {
         const StereoFrame newMagnitudes = absolute (input);
-        magnitudes = selectLanes (FrameLanes { -1, -1, 0, 0 }, newMagnitudes, magnitudes);
-        followLanes (inputLanes, newMagnitudes, 0.0f);
+        magnitudes = selectLanes (inputLanes, newMagnitudes, magnitudes);
+        followLanes (inputFollowers, newMagnitudes, 0.0f);
     }
 
     // A frame out with none in: the input followers stand still.
@@ -60,8 +55,8 @@ public:
     {
         const StereoFrame frame = join (output, output);
         const StereoFrame newMagnitudes = absolute (frame);
-        magnitudes = selectLanes (FrameLanes { 0, 0, -1, -1 }, newMagnitudes, magnitudes);
-        followLanes (outputLanes, newMagnitudes, bank.phaseInputs[position]);
+        magnitudes = selectLanes (outputLanes, newMagnitudes, magnitudes);
+        followLanes (outputFollowers, newMagnitudes, bank.phaseInputs[position]);
         queuePhase (frame);
     }
 
@@ -72,9 +67,10 @@ public:
     }
 
 private:
-    static constexpr WideLanes allLanes { -1, -1, -1, -1, -1, -1, -1, -1 };
-    static constexpr WideLanes inputLanes { -1, -1, 0, 0, 0, 0, 0, 0 };
-    static constexpr WideLanes outputLanes { 0, 0, -1, -1, -1, -1, -1, -1 };
+    // The followers that take a frame in and out, in only, and out only.
+    static constexpr WideLanes allFollowers { -1, -1, -1, -1, -1, -1, -1, -1 };
+    static constexpr WideLanes inputFollowers { -1, -1, 0, 0, 0, 0, 0, 0 };
+    static constexpr WideLanes outputFollowers { 0, 0, -1, -1, -1, -1, -1, -1 };
 
     // The four level followers' lanes, then the phase follower's.
     [[gnu::always_inline]] static void setLanes (WideFrame& lanes, StereoFrame levelLanes,

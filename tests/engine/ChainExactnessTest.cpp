@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -191,6 +192,17 @@ const ChainCase chainCases[] = {
     { "EqOff", true, true, allBands, -1, false, 1000.0f },
 };
 
+// Every build of the per-frame code with every channel count.
+std::vector<std::pair<ChainCode, int>> combine (const std::vector<ChainCode>& codes,
+                                                std::initializer_list<int> channelCounts)
+{
+    std::vector<std::pair<ChainCode, int>> runs;
+    for (const ChainCode code : codes)
+        for (const int numChannels : channelCounts)
+            runs.emplace_back (code, numChannels);
+    return runs;
+}
+
 class ChainExactness : public ::testing::TestWithParam<ChainCase>
 {
 };
@@ -202,9 +214,11 @@ TEST_P (ChainExactness, OutputAndMetersMatchTheStagesRunOneAfterTheOther)
     constexpr int numSamples = 24000;
     juce::ScopedNoDenormals noDenormals;
 
-    for (const auto& [code, numChannels] :
-         { std::pair { ChainCode::baseline, 2 }, std::pair { ChainCode::baseline, 1 },
-           std::pair { fastestChainCode(), 2 }, std::pair { fastestChainCode(), 1 } })
+    std::vector<ChainCode> codes { ChainCode::baseline };
+    if (fastestChainCode() != ChainCode::baseline)
+        codes.push_back (fastestChainCode());
+
+    for (const auto& [code, numChannels] : combine (codes, { 2, 1 }))
     {
         SCOPED_TRACE (numChannels == 2 ? "stereo" : "mono");
         SCOPED_TRACE (code == ChainCode::baseline ? "baseline code" : "AVX2 code");
