@@ -49,7 +49,7 @@ run() {
     local corpus="$tree/fuzz-corpus/$name"
     mkdir -p "$corpus"
     # shellcheck disable=SC2086
-    "$tree/tests/fuzz/zt_${name}_fuzzer" -max_total_time=$((minutes * 60)) -timeout=10 -rss_limit_mb=4096 \
+    "$tree/tests/fuzz/zt_${name}_fuzzer" -max_total_time=$((minutes * 60)) -timeout=3 -rss_limit_mb=4096 \
         -print_final_stats=1 -artifact_prefix="$tree/fuzz-findings/$name-" ${options[$name]} \
         "$corpus" "tests/fuzz/corpus/$name" >"$tree/fuzz-logs/$name.log" 2>&1
 }

@@ -53,13 +53,16 @@ repeat_threading_tests() {
 ASAN_OPTIONS=detect_leaks=1 repeat_threading_tests build/asan "${ZT_REPEATS:-20}"
 
 # fuzz <name> <seconds> [options]: new inputs go to a corpus in the build tree, the committed seeds stay.
+# Every input reads in milliseconds; one that takes seconds is a finding, reported as a timeout.
 fuzz() {
     local name=$1 seconds=$2
     shift 2
     mkdir -p "build/asan/fuzz-corpus/$name"
-    "build/asan/tests/fuzz/zt_${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    "build/asan/tests/fuzz/zt_${name}_fuzzer" -max_total_time="$seconds" -timeout=3 -rss_limit_mb=4096 \
         -artifact_prefix=build/asan/ "$@" "build/asan/fuzz-corpus/$name" "tests/fuzz/corpus/$name"
 }
+echo "== Every way a fuzzer stops leaves libFuzzer's report and the input"
+bash tests/fuzz/check_reports.sh build/asan/tests/fuzz
 fuzz state 60
 fuzz html 30 -dict=tests/fuzz/html.dict
 fuzz settings 45 -dict=tests/fuzz/settings.dict -max_len=16384

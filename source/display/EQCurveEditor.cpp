@@ -276,7 +276,11 @@ void EQCurveEditor::mouseDrag (const juce::MouseEvent& e)
     mousePoint = point;
 
     if (draggedBand < 0)
+    {
         draggedBand = findBandAt (point);
+        if (draggedBand >= 0 && onBandDrag)
+            onBandDrag (draggedBand, true);
+    }
 
     if (draggedBand < 0)
         return;
@@ -297,6 +301,8 @@ void EQCurveEditor::mouseDrag (const juce::MouseEvent& e)
 
 void EQCurveEditor::mouseUp (const juce::MouseEvent& e)
 {
+    if (draggedBand >= 0 && onBandDrag)
+        onBandDrag (draggedBand, false);
     draggedBand = -1;
 
     if (e.mods.isRightButtonDown() && hoveredBand >= 0)
@@ -358,10 +364,10 @@ void EQCurveEditor::applyBandMenuResult (int band, int result)
 
     if (result == soloItem)
         engine->setBandSolo (band, ! engine->getBand (band).solo.load());
-    else if (result == shelfItem && hasShelfChoice (band))
-        engine->setBandType (band, band == 0 ? FilterType::lowShelf : FilterType::highShelf);
-    else if (result == peakItem && hasShelfChoice (band))
-        engine->setBandType (band, FilterType::peak);
+    else if (result == shelfItem && hasShelfChoice (band) && onBandTypeChosen)
+        onBandTypeChosen (band, band == 0 ? FilterType::lowShelf : FilterType::highShelf);
+    else if (result == peakItem && hasShelfChoice (band) && onBandTypeChosen)
+        onBandTypeChosen (band, FilterType::peak);
 }
 
 void EQCurveEditor::showBandMenu (int band, const juce::MouseEvent& e)

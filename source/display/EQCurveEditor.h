@@ -41,9 +41,13 @@ public:
     // recomputed at the next paint even when its settings equal the last ones.
     void setEngine (EQEngine* newEngine);
 
+    // A dot's drag: called when it takes its band and when it ends, around the moves it makes.
+    std::function<void (int band, bool starts)> onBandDrag;
     // Called while a dot is dragged (activate true) and on a double-click reset (activate false).
     std::function<void (int band, float frequency, float gain, bool activate)> onBandMoved;
     std::function<void (int band, float q)> onBandQChanged;
+    // A shelf or peak chosen in a band's menu.
+    std::function<void (int band, int type)> onBandTypeChosen;
 
     bool showGuides = true;
     bool showBandInfo = true;

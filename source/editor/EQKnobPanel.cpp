@@ -3,6 +3,7 @@
 
 #include "display/Visibility.h"
 
+#include "engine/ParameterTable.h"
 #include "engine/PreampTable.h"
 
 #include <BinaryData.h>
@@ -20,6 +21,8 @@ juce::Image imageResource (const char* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size);
 }
+
+namespace index = ParameterIndex;
 
 using Panel = EQKnobPanel;
 using Band = EQKnobPanel::BandControls;
@@ -48,8 +51,8 @@ constexpr KnobScale qScale { 0.1, 10.0, 0.01, 1.0, 1.0, 2, "" };
 constexpr KnobScale outLevelScale { -12.0, 12.0, 0.0, 1.0, 0.0, 1, " dB" };
 
 // The knobs of each band: band b's sit b * bandPitch to the right of band 1's. Each shows a field of the
-// settings record, sends its moves to the engine, and returns to the field's default on an Alt
-// double-click.
+// settings record, sends its moves to the band's host parameter (band 1's index plus b), and returns
+// to the field's default on an Alt double-click.
 struct BandKnobRow
 {
     Knob Band::*knob;
@@ -58,18 +61,18 @@ struct BandKnobRow
     juce::Rectangle<int> bounds; // band 1's
     KnobScale scale;
     float BandSettings::*field;
-    void (EQEngine::*send) (int band, float value);
+    int firstParameter;
 };
 
 const BandKnobRow bandKnobRows[] = {
     { &Band::frequencyKnob, "knFrequency", "F", box (95, 5, 70, 70), frequencyScale, &BandSettings::frequency,
-      &EQEngine::setBandFrequency },
+      index::firstBandFrequency },
     { &Band::gainKnob, "knGain", "G", box (95, 75, 70, 70), bandGainScale, &BandSettings::gain,
-      &EQEngine::setBandGain },
-    { &Band::qKnob, "knQ", "Q", box (95, 150, 70, 70), qScale, &BandSettings::q, &EQEngine::setBandQ },
+      index::firstBandGain },
+    { &Band::qKnob, "knQ", "Q", box (95, 150, 70, 70), qScale, &BandSettings::q, index::firstBandQ },
 };
 
-// Band 1's on/off switch, captioned with the band's filter type; it drives EQEngine::setBandActive.
+// Band 1's on/off switch, captioned with the band's filter type; it drives the band's active parameter.
 const juce::Rectangle<int> bandSwitchBounds = box (95, 225, 70, 30);
 
 // The knobs outside the bands, like the band knobs. Their captions are grey while the knob leaves the
@@ -82,23 +85,23 @@ struct KnobRow
     juce::Rectangle<int> bounds;
     KnobScale scale;
     float EQSettings::*field;
-    void (EQEngine::*send) (float value);
+    int parameter;
     bool (*changesSound) (double value);
 };
 
 const KnobRow knobRows[] = {
     { &Panel::hiPassKnob, "knHiPass", "HP", box (5, 5, 70, 70), frequencyScale, &EQSettings::hiPassFrequency,
-      &EQEngine::setHighPassFrequency, [] (double hz) { return hz > frequencyScale.minimum; } },
+      index::hiPassFrequency, [] (double hz) { return hz > frequencyScale.minimum; } },
     { &Panel::loPassKnob, "knLoPass", "LP", box (435, 5, 70, 70), frequencyScale,
-      &EQSettings::loPassFrequency, &EQEngine::setLowPassFrequency,
+      &EQSettings::loPassFrequency, index::loPassFrequency,
       [] (double hz) { return hz < frequencyScale.maximum; } },
     { &Panel::outLevelKnob, "knOutLevel", "OUT", box (605, 150, 70, 70), outLevelScale,
-      &EQSettings::masterGain, &EQEngine::setMasterGain, [] (double db) { return db != 0.0; } },
+      &EQSettings::masterGain, index::masterGain, [] (double db) { return db != 0.0; } },
 };
 
-// The toggles outside the bands; on = a state other than 0. Freeze and the analyzer's tap (PRE/POST)
-// belong to the window, not to the settings record: they start off, Freeze goes to the analyzer's
-// drawing and every engine the panel is bound to gets the tap.
+// The toggles outside the bands; on = a state other than 0. Active is a host parameter. Freeze belongs
+// to the window: it starts off and goes to the analyzer's drawing. The analyzer's tap (PRE/POST) is the
+// processor's, which keeps it for every engine; the button shows it when the panel is bound.
 struct ToggleRow
 {
     Switch Panel::*button;
@@ -117,8 +120,8 @@ const ToggleRow toggleRows[] = {
     { &Panel::masterButton, "Active", nullptr, nullptr, nullptr, box (610, 225, 60, 30), nullptr,
       [] (Panel& p, bool on)
       {
-          if (p.engine != nullptr)
-              p.engine->setMasterActive (on);
+          if (p.edits != nullptr)
+              p.edits->setReal (index::masterActive, on ? 1.0f : 0.0f);
       },
       false, nullptr },
     { &Panel::freezeButton, "", nullptr, nullptr, "Freeze meters", box (520, 15, 32, 32), drawSnowflake,
@@ -131,8 +134,8 @@ const ToggleRow toggleRows[] = {
     { &Panel::fftButton, "", "FFT\nPOST", "FFT\nPRE", "FFT Pre or Post EQ", box (560, 15, 32, 32), nullptr,
       [] (Panel& p, bool on)
       {
-          if (p.engine != nullptr)
-              p.engine->setAnalyzerPre (on);
+          if (p.onAnalyzerPreChanged)
+              p.onAnalyzerPreChanged (on);
       },
       true, nullptr },
 };
@@ -245,18 +248,14 @@ void EQKnobPanel::buildBand (int b)
         auto& knob = band.*row.knob;
         knob = makeKnob (*this, row.name + suffix, row.caption, lightBlue, row.scale,
                          defaultSettings.bands[b].*row.field);
-        knob->onValueChange = [this, b, &row, &slider = *knob]
-        {
-            if (engine != nullptr)
-                (engine->*row.send) (b, static_cast<float> (slider.getValue()));
-        };
+        connectToParameter (*knob, row.firstParameter + b);
     }
 
     band.activeButton = std::make_unique<SquareButton> ("", 0);
     band.activeButton->onMouseUp = [this, b, &button = *band.activeButton] (const juce::MouseEvent&)
     {
-        if (engine != nullptr)
-            engine->setBandActive (b, button.state != 0);
+        if (edits != nullptr)
+            edits->setReal (index::firstBandActive + b, button.state != 0 ? 1.0f : 0.0f);
     };
     addAndMakeVisible (*band.activeButton);
 }
@@ -267,13 +266,33 @@ void EQKnobPanel::buildKnobs()
     {
         auto& knob = this->*row.knob;
         knob = makeKnob (*this, row.name, row.caption, grey, row.scale, defaultSettings.*row.field);
-        knob->onValueChange = [this, &row, &slider = *knob]
+        connectToParameter (*knob, row.parameter);
+        knob->onValueChange = [this, onChange = knob->onValueChange]
         {
-            if (engine != nullptr)
-                (engine->*row.send) (static_cast<float> (slider.getValue()));
+            onChange();
             updateNeutralCaptions();
         };
     }
+}
+
+void EQKnobPanel::connectToParameter (MetalKnob& knob, int parameterIndex)
+{
+    // A drag (or a turn of the wheel) is one gesture; a value set any other way is a gesture of its own.
+    knob.onDragStart = [this, parameterIndex]
+    {
+        if (edits != nullptr)
+            edits->beginGesture (parameterIndex);
+    };
+    knob.onDragEnd = [this, parameterIndex]
+    {
+        if (edits != nullptr)
+            edits->endGesture (parameterIndex);
+    };
+    knob.onValueChange = [this, parameterIndex, &knob]
+    {
+        if (edits != nullptr)
+            edits->setReal (parameterIndex, static_cast<float> (knob.getValue()));
+    };
 }
 
 void EQKnobPanel::buildMeters()
@@ -365,8 +384,8 @@ void EQKnobPanel::buildPreampSelector()
     {
         // No item selected (ID 0) selects no row.
         const int row = preampSelector->getSelectedId() - 1;
-        if (engine != nullptr && row >= 0)
-            engine->setPreampType (row);
+        if (edits != nullptr && row >= 0)
+            edits->setReal (index::preampType, static_cast<float> (row));
     };
     addAndMakeVisible (*preampSelector);
 }
@@ -392,12 +411,8 @@ void EQKnobPanel::updateNeutralCaptions()
 void EQKnobPanel::setEngine (EQEngine* e)
 {
     engine = e;
-    if (engine == nullptr)
-        return;
-
-    for (const auto& row : toggleRows)
-        if (row.windowState)
-            row.send (*this, (this->*row.button)->state != 0);
+    if (engine != nullptr)
+        fftButton->setState (engine->isAnalyzerPre() ? 1 : 0);
 }
 
 void EQKnobPanel::updateControls (const EQSettings& s)

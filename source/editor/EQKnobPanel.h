@@ -3,6 +3,7 @@
 #include "MetalKnob.h"
 #include "SquareButton.h"
 #include "engine/EQEngine.h"
+#include "engine/ParameterEdits.h"
 #include "vuMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,9 +14,9 @@
 // The lower panel of the main screen: every knob and switch of the equalizer, the level and phase
 // meters with their readouts, the preamp selector, Freeze, the analyzer's PRE/POST switch, SETTINGS,
 // HELP and the logos. Every control is described by a row of a table (EQKnobPanel.cpp): its name, place,
-// range and the engine operation it drives. Controls write straight into the engine; a 40 ms timer
-// follows the engine's settings record (host automation, loaded states, drags on the curve) and feeds
-// the meters.
+// range and the host parameter it drives. Controls change the host parameters through `edits`, which
+// drive the engine; a 40 ms timer follows the engine's settings record (these edits, host automation,
+// loaded states, drags on the curve) and feeds the meters.
 class EQKnobPanel : public juce::Component, private juce::Timer
 {
 public:
@@ -26,7 +27,7 @@ public:
     // record taken earlier can never be written back over newer values in the engine.
     void updateControls (const EQSettings& s);
 
-    // Binds the panel to an engine and hands it the panel's window switches (FFT PRE; Freeze again).
+    // Binds the panel to an engine to follow; the FFT PRE button shows the engine's tap.
     void setEngine (EQEngine* e);
 
     void mouseUp (const juce::MouseEvent& e) override;
@@ -37,7 +38,10 @@ public:
 
     // The Freeze button: the analyzer's drawing stops while it is on.
     std::function<void (bool frozen)> onFreezeChanged;
+    // The FFT PRE/POST button: the analyzer's tap before the EQ while on.
+    std::function<void (bool pre)> onAnalyzerPreChanged;
     EQEngine* engine = nullptr;
+    ParameterEdits* edits = nullptr;
 
     struct BandControls
     {
@@ -72,6 +76,7 @@ private:
     void buildToggles();
     void buildPreampSelector();
     void buildPushButtons();
+    void connectToParameter (MetalKnob& knob, int parameterIndex);
     void addLabel (juce::Label& label, const juce::String& text, juce::Font font);
     void updateNeutralCaptions();
 

@@ -11,10 +11,7 @@
 namespace
 {
 constexpr int openGLDelayMs = 500;
-
-// The settings that live in the engine, and so are lost when the engine is replaced.
-const std::initializer_list<const char*> engineSettingIds { SettingsKeys::showAnalyzer,
-                                                            SettingsKeys::meterDecayTime };
+namespace index = ParameterIndex;
 
 // The knob panel's five meters, whose peaks follow the display settings.
 std::array<vuMeter*, 5> metersOf (EQKnobPanel& panel)
@@ -24,7 +21,9 @@ std::array<vuMeter*, 5> metersOf (EQKnobPanel& panel)
 }
 } // namespace
 
-TaveloUI2::TaveloUI2 (EQEngine* e)
+TaveloUI2::TaveloUI2 (ZorTaveloAudioProcessor& p, EQEngine* e)
+    : processor (p)
+    , edits (p.getHostParameters())
 {
     setSize (ScreenSize::width, ScreenSize::height);
 
@@ -36,6 +35,8 @@ TaveloUI2::TaveloUI2 (EQEngine* e)
 
     knobPanel = std::make_unique<EQKnobPanel> (ScreenSize::width, panelHeight, e);
     knobPanel->setBounds (0, displayHeight, ScreenSize::width, panelHeight);
+    knobPanel->edits = &edits;
+    knobPanel->onAnalyzerPreChanged = [this] (bool pre) { processor.setAnalyzerPre (pre); };
 
     analyzer = std::make_unique<Analyzer>();
     analyzer->fillColour =
@@ -44,13 +45,12 @@ TaveloUI2::TaveloUI2 (EQEngine* e)
     analyzer->setBounds (0, 0, ScreenSize::width, displayHeight);
 
     curveEditor = std::make_unique<EQCurveEditor> (displayHeight, e);
+    curveEditor->onBandDrag = [this] (int band, bool starts) { handleBandDrag (band, starts); };
     curveEditor->onBandMoved = [this] (int band, float frequency, float gainDb, bool activate)
     { handleBandMoved (band, frequency, gainDb, activate); };
-    curveEditor->onBandQChanged = [this] (int band, float q)
-    {
-        if (engine != nullptr)
-            engine->setBandQ (band, q);
-    };
+    curveEditor->onBandQChanged = [this] (int band, float q) { edits.setReal (index::firstBandQ + band, q); };
+    curveEditor->onBandTypeChosen = [this] (int band, int type)
+    { edits.setReal (band == 0 ? index::band1Type : index::band4Type, static_cast<float> (type)); };
 
     attachEngine (e);
 
@@ -101,10 +101,6 @@ void TaveloUI2::attachEngine (EQEngine* e)
 
     const EQSettings current = e->getSettings();
     knobPanel->updateControls (current);
-
-    // A new engine starts from its own defaults: the stored display settings reach it again.
-    if (settingsPanel != nullptr)
-        applySettings (engineSettingIds);
 }
 
 void TaveloUI2::getWindowSize (int& width, int& height)
@@ -131,10 +127,32 @@ void TaveloUI2::paint (juce::Graphics& g)
 void TaveloUI2::resized() {}
 
 //==============================================================================
+void TaveloUI2::handleBandDrag (int band, bool starts)
+{
+    for (const int parameter :
+         { index::firstBandGain + band, index::firstBandFrequency + band, index::firstBandActive + band })
+    {
+        if (starts)
+            edits.beginGesture (parameter);
+        else
+            edits.endGesture (parameter);
+    }
+}
+
+// A moved band switches the EQ on if it is off; the host hears of master_active first, then of the
+// band's gain, frequency and activation.
 void TaveloUI2::handleBandMoved (int band, float frequency, float gainDb, bool activate)
 {
-    if (engine != nullptr)
-        engine->moveBand (band, frequency, gainDb, activate);
+    if (engine == nullptr)
+        return;
+
+    const auto current = engine->getSettings();
+    if (! current.masterActive)
+        edits.setReal (index::masterActive, 1.0f);
+
+    edits.setReal (index::firstBandGain + band, gainDb);
+    edits.setReal (index::firstBandFrequency + band, frequency);
+    edits.setReal (index::firstBandActive + band, activate ? 1.0f : 0.0f);
 }
 
 //==============================================================================
@@ -144,12 +162,7 @@ const std::vector<TaveloUI2::SettingHandler>& TaveloUI2::settingHandlers()
 
     // Buttons report a click with a negative value; their stored value (0) does nothing.
     static const std::vector<SettingHandler> handlers {
-        { Keys::showAnalyzer,
-          [] (TaveloUI2& s, int value)
-          {
-              if (s.engine != nullptr)
-                  s.engine->setAnalyzerOn (value > 0);
-          } },
+        { Keys::showAnalyzer, [] (TaveloUI2& s, int value) { s.processor.setAnalyzerOn (value > 0); } },
         { Keys::fillAnalyzer, [] (TaveloUI2& s, int value) { s.analyzer->filled = value > 0; } },
         { Keys::roundedAnalyzer, [] (TaveloUI2& s, int value) { s.analyzer->rounded = value > 0; } },
         { Keys::showPeaks, [] (TaveloUI2& s, int value) { s.showPeaks (value > 0); } },
@@ -157,9 +170,8 @@ const std::vector<TaveloUI2::SettingHandler>& TaveloUI2::settingHandlers()
         { Keys::meterDecayTime,
           [] (TaveloUI2& s, int value)
           {
-              if (s.engine != nullptr)
-                  s.engine->setMeterReleaseTime (static_cast<float> (static_cast<int> (
-                      s.settingsPanel->store.getChoiceValue (Keys::meterDecayTime, value))));
+              s.processor.setMeterReleaseTime (static_cast<float> (
+                  static_cast<int> (s.settingsPanel->store.getChoiceValue (Keys::meterDecayTime, value))));
           } },
         { Keys::bandInfo, [] (TaveloUI2& s, int value) { s.curveEditor->showBandInfo = value > 0; } },
         { Keys::guideLines, [] (TaveloUI2& s, int value) { s.curveEditor->showGuides = value > 0; } },
@@ -224,15 +236,6 @@ void TaveloUI2::applyAllSettings()
 {
     for (const auto& setting : SettingsStore::all())
         applySetting (setting.key, settingsPanel->store.getStoredInt (setting.key));
-}
-
-void TaveloUI2::applySettings (std::initializer_list<const char*> ids)
-{
-    // In the store's order, whatever the order of ids.
-    for (const auto& setting : SettingsStore::all())
-        for (const auto* id : ids)
-            if (juce::String (setting.key) == id)
-                applySetting (id, settingsPanel->store.getStoredInt (id));
 }
 
 void TaveloUI2::requestOpenGL (bool on)

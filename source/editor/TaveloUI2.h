@@ -5,6 +5,8 @@
 #include "display/EQCurveEditor.h"
 #include "display/EQCurveGrid.h"
 #include "engine/EQEngine.h"
+#include "engine/ParameterEdits.h"
+#include "engine/ZorTaveloAudioProcessor.h"
 #include "screens/OneShotTimer.h"
 #include "screens/ZorAnimatedAboutScreen.h"
 #include "screens/ZorInlineHelp.h"
@@ -19,17 +21,19 @@
 // The editor's one screen, laid out once at ScreenSize and scaled as a whole by the editor: the EQ
 // display (grid, analyzer of the engine's feed, curve) above the knob panel, the title strip, and the
 // hidden settings, help and about overlays. It binds its children to the processor's current engine and
-// is the switchboard between them.
+// is the switchboard between them. Its children show the engine; what the user changes goes to the
+// processor: the host parameters through `edits`, the engine switches through the processor's setters.
 class TaveloUI2 : public juce::Component
 {
 public:
-    explicit TaveloUI2 (EQEngine* e);
+    TaveloUI2 (ZorTaveloAudioProcessor& processor, EQEngine* e);
     ~TaveloUI2() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Binds the screen, the curve editor, the knob panel and the analyzer to e.
+    // Binds the screen, the curve editor, the knob panel and the analyzer to e, which already has every
+    // setting: nothing is sent to it.
     void attachEngine (EQEngine* e);
 
     // The editor size for the stored window-size choice.
@@ -37,13 +41,14 @@ public:
 
     void applySetting (juce::String id, int value);
     void applyAllSettings();
-    void applySettings (std::initializer_list<const char*> ids);
 
     void showHelp();
     void showAbout();
     void openPanel();
 
     std::function<void()> onCheckUpdates;
+    ZorTaveloAudioProcessor& processor;
+    ParameterEdits edits;
     EQEngine* engine = nullptr;
     std::unique_ptr<EQCurveGrid> grid;
     std::unique_ptr<Analyzer> analyzer;
@@ -66,6 +71,7 @@ private:
     };
     static const std::vector<SettingHandler>& settingHandlers();
 
+    void handleBandDrag (int band, bool starts);
     void handleBandMoved (int band, float frequency, float gainDb, bool activate);
     void showPeaks (bool on);
     void holdPeaks (int choice);

@@ -11,7 +11,7 @@ ZorTaveloAudioProcessorEditor::ZorTaveloAudioProcessorEditor (ZorTaveloAudioProc
     getConstrainer()->setFixedAspectRatio (static_cast<double> (ScreenSize::width) /
                                            static_cast<double> (ScreenSize::height));
 
-    mainScreen = std::make_unique<TaveloUI2> (p.bindEditorToEngine());
+    mainScreen = std::make_unique<TaveloUI2> (p, p.bindEditorToEngine());
     addAndMakeVisible (*mainScreen);
 
     // Runs on the message thread, once the processor has installed a new engine: the processor keeps

@@ -34,10 +34,6 @@ void silenceNonFinite (float* samples, int numSamples) noexcept
     }
 }
 
-float switchValue (float v) noexcept
-{
-    return conv::switchOn (v) ? 1.0f : 0.0f;
-}
 } // namespace
 
 EQEngine::EQEngine (float newSampleRate, int blockSize)
@@ -58,16 +54,11 @@ EQEngine::EQEngine (float newSampleRate, int blockSize)
 
     setMeterReleaseTime (1000.0f);
 
-    resetToDefaults (false);
+    resetToDefaults();
 
     silence.assign (silenceChannels.size() * static_cast<size_t> (maximumBlockSize), 0.0f);
     for (size_t c = 0; c < silenceChannels.size(); ++c)
         silenceChannels[c] = silence.data() + c * static_cast<size_t> (maximumBlockSize);
-}
-
-void EQEngine::setParameterListener (std::function<void (int, float)> listener)
-{
-    parameterListener = std::move (listener);
 }
 
 //==============================================================================
@@ -185,47 +176,37 @@ void EQEngine::applyPreampType (int row)
 //==============================================================================
 const EQEngine::ParameterSetter& EQEngine::setterFor (int parameterIndex) noexcept
 {
-    using ToReal = float (*) (float);
     using Apply = void (*) (EQEngine&, int, float);
 
     static constexpr auto table = []
     {
         std::array<ParameterSetter, index::count> setters {};
-        const auto group = [&setters] (int first, int count, ToReal toReal, Apply apply)
+        const auto group = [&setters] (int first, int count, Apply apply)
         {
             for (int i = first; i < first + count; ++i)
-                setters[static_cast<size_t> (i)] = { first, toReal, apply };
+                setters[static_cast<size_t> (i)] = { first, apply };
         };
-        const ToReal frequency = [] (float v) { return conv::frequencyRange.toReal (v); };
-        const ToReal typeCode = [] (float v) { return static_cast<float> (conv::typeCode (v)); };
 
-        group (index::masterActive, 1, switchValue,
-               [] (EQEngine& e, int, float on) { e.applyMasterActive (on > 0.0f); });
-        group (
-            index::masterGain, 1, [] (float v) { return conv::masterGainRange.toReal (v); },
-            [] (EQEngine& e, int, float decibels) { e.applyMasterGain (decibels); });
-        group (index::firstBandFrequency, numBands, frequency,
+        group (index::masterActive, 1, [] (EQEngine& e, int, float on) { e.applyMasterActive (on > 0.0f); });
+        group (index::masterGain, 1, [] (EQEngine& e, int, float decibels) { e.applyMasterGain (decibels); });
+        group (index::firstBandFrequency, numBands,
                [] (EQEngine& e, int band, float hertz) { e.applyBandFrequency (band, hertz); });
-        group (
-            index::firstBandGain, numBands, [] (float v) { return conv::bandGainRange.toReal (v); },
-            [] (EQEngine& e, int band, float decibels) { e.applyBandGain (band, decibels); });
-        group (
-            index::firstBandQ, numBands, [] (float v) { return conv::qRange.toReal (v); },
-            [] (EQEngine& e, int band, float q) { e.applyBandQ (band, q); });
-        group (index::band1Type, 1, typeCode,
+        group (index::firstBandGain, numBands,
+               [] (EQEngine& e, int band, float decibels) { e.applyBandGain (band, decibels); });
+        group (index::firstBandQ, numBands, [] (EQEngine& e, int band, float q) { e.applyBandQ (band, q); });
+        group (index::band1Type, 1,
                [] (EQEngine& e, int, float type) { e.applyBandType (0, conv::truncateToInt (type)); });
-        group (index::band4Type, 1, typeCode,
+        group (index::band4Type, 1,
                [] (EQEngine& e, int, float type)
                { e.applyBandType (numBands - 1, conv::truncateToInt (type)); });
-        group (index::firstBandActive, numBands, switchValue,
+        group (index::firstBandActive, numBands,
                [] (EQEngine& e, int band, float on) { e.applyBandActive (band, on > 0.0f); });
-        group (index::loPassFrequency, 1, frequency,
+        group (index::loPassFrequency, 1,
                [] (EQEngine& e, int, float hertz) { e.applyLowPassFrequency (hertz); });
-        group (index::hiPassFrequency, 1, frequency,
+        group (index::hiPassFrequency, 1,
                [] (EQEngine& e, int, float hertz) { e.applyHighPassFrequency (hertz); });
-        group (
-            index::preampType, 1, [] (float v) { return static_cast<float> (conv::preampRow (v)); },
-            [] (EQEngine& e, int, float row) { e.applyPreampType (conv::truncateToInt (row)); });
+        group (index::preampType, 1,
+               [] (EQEngine& e, int, float row) { e.applyPreampType (conv::truncateToInt (row)); });
         return setters;
     }();
 
@@ -236,7 +217,6 @@ void EQEngine::setParameter (int parameterIndex, float value)
 {
     const auto& setter = setterFor (parameterIndex);
     setter.apply (*this, parameterIndex - setter.firstIndex, value);
-    report (parameterIndex);
 }
 
 void EQEngine::setMasterActive (bool on)
@@ -297,37 +277,6 @@ void EQEngine::setLowPassFrequency (float hertz)
 void EQEngine::setPreampType (int row)
 {
     setParameter (index::preampType, static_cast<float> (row));
-}
-
-void EQEngine::moveBand (int band, float hertz, float decibels, bool activate)
-{
-    if (! isBand (band) || ! std::isfinite (hertz) || ! std::isfinite (decibels))
-        return;
-
-    if (! settings.load().masterActive)
-    {
-        masterActive = true;
-        settings.modify ([] (EQSettings& s) { s.masterActive = true; });
-        report (index::masterActive);
-    }
-
-    // Plain stores; the reports below come back through the host parameters and recompute the band.
-    auto& filter = bands[band];
-    filter.active = activate;
-    filter.frequency = hertz;
-    filter.gain = conv::amplitudeFromDecibels (decibels);
-
-    settings.modify (
-        [&] (EQSettings& s)
-        {
-            s.bands[band].frequency = hertz;
-            s.bands[band].gain = decibels;
-            s.bands[band].active = activate;
-        });
-
-    report (index::firstBandGain + band);
-    report (index::firstBandFrequency + band);
-    report (index::firstBandActive + band);
 }
 
 int EQEngine::setBandSolo (int band, bool on)
@@ -410,19 +359,12 @@ void EQEngine::setParameterNormalised (int parameterIndex, float v)
         return;
 
     const auto& setter = setterFor (parameterIndex);
-    setter.apply (*this, parameterIndex - setter.firstIndex, setter.toReal (v));
-}
-
-void EQEngine::report (int parameterIndex)
-{
-    if (notifyParameterChanges && parameterListener)
-        parameterListener (parameterIndex, getParameterNormalised (parameterIndex));
+    setter.apply (*this, parameterIndex - setter.firstIndex, realFromNormalised (parameterIndex, v));
 }
 
 //==============================================================================
-void EQEngine::resetToDefaults (bool reportChanges)
+void EQEngine::resetToDefaults()
 {
-    notifyParameterChanges = reportChanges;
     settings.store (defaultSettings);
 
     for (int b = 0; b < numBands; ++b)
@@ -444,7 +386,6 @@ void EQEngine::resetToDefaults (bool reportChanges)
     setPreampType (defaultSettings.preampType);
 
     setMasterActive (defaultSettings.masterActive);
-    notifyParameterChanges = true;
 }
 
 void EQEngine::resetState (bool clearAnalyzer)

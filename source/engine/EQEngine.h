@@ -21,9 +21,10 @@
 // or block size changes. Its state is its own: callers change it through the operations below and read
 // it through copies and const views.
 //
-// Setters take real units, apply the value, record it in the settings record and report the
-// parameter's normalised value through `parameterListener` while `notifyParameterChanges` is set. Host
-// changes enter through setParameterNormalised, which applies without reporting, so nothing echoes back.
+// The host parameters drive it through setParameterNormalised, which applies exactly the real value the
+// normalised one stands for; the setters in real units apply a value the same way, for the engine's own
+// reset and for tests. Nothing here writes a host parameter: values flow from the parameters to the
+// engine only, and every change is recorded in the settings record for the editor to follow.
 class EQEngine
 {
 public:
@@ -33,9 +34,6 @@ public:
 
     EQEngine (const EQEngine&) = delete;
     EQEngine& operator= (const EQEngine&) = delete;
-
-    // Where the setters report: the parameter's index and its new normalised value.
-    void setParameterListener (std::function<void (int index, float normalisedValue)> listener);
 
     void setMasterActive (bool on);
     void setMasterGain (float decibels);
@@ -47,10 +45,6 @@ public:
     void setHighPassFrequency (float hertz);
     void setLowPassFrequency (float hertz);
     void setPreampType (int row);
-
-    // A band dragged on the curve: its frequency, gain and activation at once. Switches the EQ on if it
-    // is off, and reports master_active first, then the band's gain, frequency and activation.
-    void moveBand (int band, float hertz, float decibels, bool activate);
 
     // Momentary solo, not a parameter: returns the soloed band, or -1.
     int setBandSolo (int band, bool on);
@@ -73,7 +67,7 @@ public:
     float getParameterNormalised (int index) const noexcept;
     void setParameterNormalised (int index, float value);
 
-    void resetToDefaults (bool report);
+    void resetToDefaults();
     void resetState (bool clearAnalyzer);
 
     // Audio thread: processes the buffer in place. Never allocates and never waits for another thread.
@@ -113,12 +107,11 @@ public:
                            int count) const noexcept;
 
 private:
-    // How a host parameter reaches the engine: its real value from the normalised one, and the
-    // operation that applies a real value to one element of its group (a band, or the only one).
+    // How a host parameter reaches the engine: the operation that applies its real value
+    // (realFromNormalised) to one element of its group (a band, or the only one).
     struct ParameterSetter
     {
         int firstIndex;
-        float (*toReal) (float normalised);
         void (*apply) (EQEngine& engine, int element, float value);
     };
 
@@ -148,7 +141,6 @@ private:
     void applyPreampType (int row);
 
     void endSolo();
-    void report (int index);
     void resetAllHistories() noexcept;
 
     // Audio thread.
@@ -171,8 +163,6 @@ private:
     int maximumBlockSize;
 
     SettingsRecord settings { defaultSettings };
-    std::function<void (int index, float normalisedValue)> parameterListener;
-    std::atomic<bool> notifyParameterChanges { true };
 
     std::atomic<bool> preampBypassed { true };
     // Every preamp row's response prepared for this session, and the convolution of the selected one.

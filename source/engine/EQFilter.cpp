@@ -10,9 +10,8 @@ void EQFilter::prepare (double newSampleRate, int newType)
     active = true;
 
     {
-        const juce::ScopedLock sl (lock);
-        installed = BiquadCoefficients {};
-        installedChanged = true;
+        const std::lock_guard<std::mutex> lock (installLock);
+        install (BiquadCoefficients {}, installedGeneration);
     }
 
     historyResetRequested = true;
@@ -31,19 +30,24 @@ void EQFilter::updateCoefficients() noexcept
     if (! design)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::mutex> lock (installLock);
 
     if (generation > installedGeneration)
-    {
-        installed = *design;
-        installedGeneration = generation;
-        installedChanged.store (true, std::memory_order_release);
-    }
+        install (*design, generation);
+}
+
+void EQFilter::install (const BiquadCoefficients& coefficients, std::uint64_t generation) noexcept
+{
+    installed = coefficients;
+    installedGeneration = generation;
+
+    slots[installSlot] = coefficients;
+    installSlot = middleSlot.exchange (installSlot | newSetMark, std::memory_order_acq_rel) & ~newSetMark;
 }
 
 BiquadCoefficients EQFilter::getCoefficients() const noexcept
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::mutex> lock (installLock);
     return installed;
 }
 
@@ -54,15 +58,10 @@ double EQFilter::getMagnitudeForFrequency (double frequencyToMeasure) const noex
 
 void EQFilter::beginBlock() noexcept
 {
-    if (installedChanged.load (std::memory_order_acquire))
+    if ((middleSlot.load (std::memory_order_relaxed) & newSetMark) != 0)
     {
-        const juce::ScopedTryLock sl (lock);
-
-        if (sl.isLocked())
-        {
-            biquad.setCoefficients (installed);
-            installedChanged.store (false, std::memory_order_relaxed);
-        }
+        audioSlot = middleSlot.exchange (audioSlot, std::memory_order_acq_rel) & ~newSetMark;
+        biquad.setCoefficients (slots[audioSlot]);
     }
 
     if (historyResetRequested.exchange (false, std::memory_order_acq_rel))

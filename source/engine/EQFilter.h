@@ -8,14 +8,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // One filtering stage of the EQ: a second-order section of a selectable type applied to the left and
 // right channels with one shared set of coefficients.
 //
 // Threads: the design fields are written by the engine's setters (message thread or a host's
-// automation thread). updateCoefficients() designs outside the lock and only installs the result
-// under it; the audio thread picks an installed set up at the start of its next block with a
-// try-lock, so it never waits, and the filter history belongs to the audio thread alone.
+// automation thread). updateCoefficients() designs outside any lock and installs the result under a
+// lock that only those threads take; the installed set reaches the audio thread through three slots
+// that are handed over by atomic exchanges, so the audio thread never takes a lock or waits. The
+// filter history belongs to the audio thread alone.
 class EQFilter
 {
 public:
@@ -25,6 +27,9 @@ public:
 
     // Designs from the current fields and installs the result. Allocation-free; safe on any thread.
     void updateCoefficients() noexcept;
+
+    // How many designs updateCoefficients has made so far.
+    std::uint64_t getNumDesigns() const noexcept { return designGeneration.load (std::memory_order_relaxed); }
 
     double getSampleRate() const noexcept { return sampleRate; }
 
@@ -53,10 +58,20 @@ public:
 private:
     double sampleRate = 44100.0;
 
-    juce::CriticalSection lock; // guards the installed set below
-    BiquadCoefficients installed;
+    // Installs a set and hands it to the audio thread; with installLock held.
+    void install (const BiquadCoefficients& coefficients, std::uint64_t generation) noexcept;
+
+    mutable std::mutex installLock; // never taken by the audio thread
+    BiquadCoefficients installed;   // guarded by installLock
     std::uint64_t installedGeneration = 0;
-    std::atomic<bool> installedChanged { false };
+
+    // The handover: the installing side fills its slot and swaps it with the middle one, marked new;
+    // the audio thread swaps its slot with the middle one when that is marked new.
+    static constexpr int newSetMark = 4;
+    BiquadCoefficients slots[3];
+    int installSlot = 1;               // guarded by installLock
+    std::atomic<int> middleSlot { 2 }; // slot index, plus newSetMark
+    int audioSlot = 0;                 // audio thread only
 
     std::atomic<std::uint64_t> designGeneration { 0 };
     std::atomic<bool> historyResetRequested { false };

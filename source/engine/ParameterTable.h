@@ -49,44 +49,120 @@ inline constexpr std::array<ParameterInfo, ParameterIndex::count> parameterTable
     { "preamp_type", "Preamp Type", 7 },
 } };
 
-// The host's normalised value of a parameter in a settings record: the one conversion from real units to
-// host values. The engine reports its settings through it, and the parameters' declared defaults are the
-// factory settings through it, so that a host's reset to default lands on the factory sound.
-inline float normalisedParameterValue (const EQSettings& s, int parameterIndex) noexcept
+// A parameter's value in real units in a settings record: hertz, decibels, a Q, a filter type code, a
+// preamp row, or 1 and 0 for a switch.
+inline float realParameterValue (const EQSettings& s, int parameterIndex) noexcept
 {
-    namespace conv = ParameterConversion;
     namespace index = ParameterIndex;
     constexpr int lastBand = static_cast<int> (std::extent_v<decltype (EQSettings::bands)>) - 1;
+    const auto flag = [] (bool on) { return on ? 1.0f : 0.0f; };
 
     if (parameterIndex >= index::firstBandFrequency && parameterIndex < index::firstBandGain)
-        return conv::frequencyRange.toNormalised (
-            s.bands[parameterIndex - index::firstBandFrequency].frequency);
+        return s.bands[parameterIndex - index::firstBandFrequency].frequency;
     if (parameterIndex >= index::firstBandGain && parameterIndex < index::firstBandQ)
-        return conv::bandGainRange.toNormalised (s.bands[parameterIndex - index::firstBandGain].gain);
+        return s.bands[parameterIndex - index::firstBandGain].gain;
     if (parameterIndex >= index::firstBandQ && parameterIndex < index::band1Type)
-        return conv::qRange.toNormalised (s.bands[parameterIndex - index::firstBandQ].q);
+        return s.bands[parameterIndex - index::firstBandQ].q;
     if (parameterIndex >= index::firstBandActive && parameterIndex < index::loPassFrequency)
-        return conv::normalisedSwitch (s.bands[parameterIndex - index::firstBandActive].active);
+        return flag (s.bands[parameterIndex - index::firstBandActive].active);
 
     switch (parameterIndex)
     {
         case index::masterActive:
-            return conv::normalisedSwitch (s.masterActive);
+            return flag (s.masterActive);
         case index::masterGain:
-            return conv::masterGainRange.toNormalised (s.masterGain);
+            return s.masterGain;
         case index::band1Type:
-            return conv::normalisedType (s.bands[0].type);
+            return static_cast<float> (s.bands[0].type);
         case index::band4Type:
-            return conv::normalisedType (s.bands[lastBand].type);
+            return static_cast<float> (s.bands[lastBand].type);
         case index::loPassFrequency:
-            return conv::frequencyRange.toNormalised (s.loPassFrequency);
+            return s.loPassFrequency;
         case index::hiPassFrequency:
-            return conv::frequencyRange.toNormalised (s.hiPassFrequency);
+            return s.hiPassFrequency;
         case index::preampType:
-            return conv::normalisedPreampRow (s.preampType);
+            return static_cast<float> (s.preampType);
         default:
             return 0.0f;
     }
+}
+
+// A parameter's value in real units for the host's normalised value: what the engine applies.
+inline float realFromNormalised (int parameterIndex, float v) noexcept
+{
+    namespace conv = ParameterConversion;
+    namespace index = ParameterIndex;
+    const auto flag = [] (float value) { return conv::switchOn (value) ? 1.0f : 0.0f; };
+
+    if (parameterIndex >= index::firstBandFrequency && parameterIndex < index::firstBandGain)
+        return conv::frequencyRange.toReal (v);
+    if (parameterIndex >= index::firstBandGain && parameterIndex < index::firstBandQ)
+        return conv::bandGainRange.toReal (v);
+    if (parameterIndex >= index::firstBandQ && parameterIndex < index::band1Type)
+        return conv::qRange.toReal (v);
+    if (parameterIndex >= index::firstBandActive && parameterIndex < index::loPassFrequency)
+        return flag (v);
+
+    switch (parameterIndex)
+    {
+        case index::masterActive:
+            return flag (v);
+        case index::masterGain:
+            return conv::masterGainRange.toReal (v);
+        case index::band1Type:
+        case index::band4Type:
+            return static_cast<float> (conv::typeCode (v));
+        case index::loPassFrequency:
+        case index::hiPassFrequency:
+            return conv::frequencyRange.toReal (v);
+        case index::preampType:
+            return static_cast<float> (conv::preampRow (v));
+        default:
+            return 0.0f;
+    }
+}
+
+// The host's normalised value for a value of the parameter in real units (as realParameterValue gives
+// them): the one conversion from real units to host values. The editor's edits, the saved state and the
+// parameters' declared defaults go through it, so that a host's reset to default lands on the factory
+// sound.
+inline float normalisedFromReal (int parameterIndex, float real) noexcept
+{
+    namespace conv = ParameterConversion;
+    namespace index = ParameterIndex;
+
+    if (parameterIndex >= index::firstBandFrequency && parameterIndex < index::firstBandGain)
+        return conv::frequencyRange.toNormalised (real);
+    if (parameterIndex >= index::firstBandGain && parameterIndex < index::firstBandQ)
+        return conv::bandGainRange.toNormalised (real);
+    if (parameterIndex >= index::firstBandQ && parameterIndex < index::band1Type)
+        return conv::qRange.toNormalised (real);
+    if (parameterIndex >= index::firstBandActive && parameterIndex < index::loPassFrequency)
+        return conv::normalisedSwitch (real > 0.0f);
+
+    switch (parameterIndex)
+    {
+        case index::masterActive:
+            return conv::normalisedSwitch (real > 0.0f);
+        case index::masterGain:
+            return conv::masterGainRange.toNormalised (real);
+        case index::band1Type:
+        case index::band4Type:
+            return conv::normalisedType (conv::truncateToInt (real));
+        case index::loPassFrequency:
+        case index::hiPassFrequency:
+            return conv::frequencyRange.toNormalised (real);
+        case index::preampType:
+            return conv::normalisedPreampRow (conv::truncateToInt (real));
+        default:
+            return 0.0f;
+    }
+}
+
+// The host's normalised value of a parameter in a settings record.
+inline float normalisedParameterValue (const EQSettings& s, int parameterIndex) noexcept
+{
+    return normalisedFromReal (parameterIndex, realParameterValue (s, parameterIndex));
 }
 
 inline float factoryDefaultValue (int parameterIndex) noexcept

@@ -4,10 +4,11 @@
 
 #include <cmath>
 
-ZorTaveloAudioProcessor::ZorParameter::ZorParameter (const ParameterInfo& info)
-    : AudioProcessorParameterWithID (juce::ParameterID (info.id, 1), info.name)
-    , midiMax (info.midiMaximum)
-    , value (factoryDefaultValue (findParameterIndex (info.id)))
+ZorTaveloAudioProcessor::ZorParameter::ZorParameter (int row)
+    : AudioProcessorParameterWithID (juce::ParameterID (parameterTable[static_cast<size_t> (row)].id, 1),
+                                     parameterTable[static_cast<size_t> (row)].name)
+    , midiMax (parameterTable[static_cast<size_t> (row)].midiMaximum)
+    , value (factoryDefaultValue (row))
     , defaultValue (value.load())
 {
 }
@@ -26,7 +27,7 @@ void ZorTaveloAudioProcessor::ZorParameter::setValue (float newValue)
     value.store (newValue, std::memory_order_relaxed);
 
     if (onValueChanged)
-        onValueChanged (paramID, newValue);
+        onValueChanged (newValue);
 }
 
 float ZorTaveloAudioProcessor::ZorParameter::getDefaultValue() const

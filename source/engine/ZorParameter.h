@@ -10,9 +10,10 @@
 class ZorTaveloAudioProcessor::ZorParameter : public juce::AudioProcessorParameterWithID
 {
 public:
-    explicit ZorParameter (const ParameterInfo& info);
+    // The parameter of that row of the parameter table.
+    explicit ZorParameter (int row);
 
-    std::function<void (juce::String id, float value)> onValueChanged;
+    std::function<void (float value)> onValueChanged;
 
     float getValue() const override;
     void setValue (float newValue) override;

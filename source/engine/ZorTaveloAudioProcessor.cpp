@@ -6,6 +6,8 @@
 #include "ZorParameter.h"
 #include "screens/CrashLog.h"
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -14,6 +16,29 @@ namespace
 const juce::String programName ("ZorTavelo");
 const juce::String presetTag ("ZorPRESET");
 const juce::String parameterTag ("PARAM");
+
+// The order in which a program change resets the parameters and tells the host: band by band (gain,
+// frequency, Q, type where it has one, activation), then the high-pass, the low-pass, the output gain,
+// the preamp, and the master switch last.
+constexpr auto programResetOrder = []
+{
+    namespace index = ParameterIndex;
+    std::array<int, index::count> order {};
+    size_t next = 0;
+    constexpr int lastBand = EQEngine::numBands - 1;
+    for (int b = 0; b <= lastBand; ++b)
+    {
+        for (const int first : { index::firstBandGain, index::firstBandFrequency, index::firstBandQ })
+            order[next++] = first + b;
+        if (b == 0 || b == lastBand)
+            order[next++] = b == 0 ? index::band1Type : index::band4Type;
+        order[next++] = index::firstBandActive + b;
+    }
+    for (const int i : { index::hiPassFrequency, index::loPassFrequency, index::masterGain, index::preampType,
+                         index::masterActive })
+        order[next++] = i;
+    return order;
+}();
 
 bool isUsableSampleRate (double sampleRate)
 {
@@ -32,19 +57,17 @@ ZorTaveloAudioProcessor::ZorTaveloAudioProcessor()
     CrashLog::acquire (wrapperType == wrapperType_Standalone ? CrashLog::Coverage::wholeProcess
                                                              : CrashLog::Coverage::ownCode);
 
-    for (size_t i = 0; i < parameterTable.size(); ++i)
+    for (int i = 0; i < ParameterIndex::count; ++i)
     {
-        auto parameter = std::make_unique<ZorParameter> (parameterTable[i]);
-        parameter->onValueChanged = [this] (juce::String id, float value)
+        auto parameter = std::make_unique<ZorParameter> (i);
+        parameter->onValueChanged = [this, i] (float value)
         {
             const EngineOwner::Use current (engines);
-            current->setParameterNormalised (findParameterIndex (id), value);
+            current->setParameterNormalised (i, value);
         };
-        parameters[i] = parameter.get();
+        parameters[static_cast<size_t> (i)] = parameter.get();
         addParameter (parameter.release());
     }
-
-    getEngine()->resetToDefaults (true);
 }
 
 ZorTaveloAudioProcessor::~ZorTaveloAudioProcessor()
@@ -65,26 +88,49 @@ const juce::String ZorTaveloAudioProcessor::getName() const
 //==============================================================================
 std::unique_ptr<EQEngine> ZorTaveloAudioProcessor::makeEngine (double sampleRate, int maximumBlockSize)
 {
+    // The new engine starts with the current settings, before any thread can reach it.
     auto newEngine = std::make_unique<EQEngine> (static_cast<float> (sampleRate), maximumBlockSize);
+    applySettingsTo (*newEngine);
+    return newEngine;
+}
 
-    newEngine->setParameterListener (
-        [this] (int index, float value)
-        {
-            if (index < 0 || index >= ParameterIndex::count ||
-                parameters[static_cast<size_t> (index)] == nullptr)
-                return;
-
-            auto* parameter = parameters[static_cast<size_t> (index)];
-            parameter->setValue (value);
-            parameter->sendValueChangedMessageToListeners (value);
-        });
-
-    // The new engine starts with the values of the host parameters, before any thread can reach it.
+void ZorTaveloAudioProcessor::applySettingsTo (EQEngine& engine) const
+{
     for (size_t i = 0; i < parameters.size(); ++i)
         if (parameters[i] != nullptr)
-            newEngine->setParameterNormalised (static_cast<int> (i), parameters[i]->getValue());
+            engine.setParameterNormalised (static_cast<int> (i), parameters[i]->getValue());
 
-    return newEngine;
+    engine.setAnalyzerOn (analyzerOn);
+    engine.setAnalyzerPre (analyzerPre);
+    engine.setMeterReleaseTime (meterReleaseMilliseconds);
+}
+
+ParameterEdits::Parameters ZorTaveloAudioProcessor::getHostParameters() const
+{
+    ParameterEdits::Parameters hostParameters {};
+    std::copy (parameters.begin(), parameters.end(), hostParameters.begin());
+    return hostParameters;
+}
+
+void ZorTaveloAudioProcessor::setAnalyzerOn (bool on)
+{
+    analyzerOn = on;
+    const EngineOwner::Use current (engines);
+    current->setAnalyzerOn (on);
+}
+
+void ZorTaveloAudioProcessor::setAnalyzerPre (bool pre)
+{
+    analyzerPre = pre;
+    const EngineOwner::Use current (engines);
+    current->setAnalyzerPre (pre);
+}
+
+void ZorTaveloAudioProcessor::setMeterReleaseTime (float milliseconds)
+{
+    meterReleaseMilliseconds = milliseconds;
+    const EngineOwner::Use current (engines);
+    current->setMeterReleaseTime (milliseconds);
 }
 
 void ZorTaveloAudioProcessor::notifyHostOfAllParameters()
@@ -99,7 +145,6 @@ void ZorTaveloAudioProcessor::completeEngineReplacement()
         onEngineRecreated (*engines.bindEditor());
 
     engines.releaseUnreachable();
-    notifyHostOfAllParameters();
 }
 
 bool ZorTaveloAudioProcessor::replaceEngineFor (double sampleRate, int maximumBlockSize)
@@ -131,12 +176,13 @@ void ZorTaveloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     }
 
     // Values changed while the engine was being built reach it now.
-    for (auto* parameter : parameters)
-        parameter->setValue (parameter->getValue());
+    {
+        const EngineOwner::Use current (engines);
+        applySettingsTo (*current);
+    }
 
-    // The editor is rebound and the host hears of every parameter again on the message thread. From
-    // another thread this is posted, and reports the values current then: a report queued here could
-    // reach the host after the host's own next change and undo it.
+    // The editor is rebound on the message thread; from another thread this is posted. It writes no
+    // parameter, so it can never undo what the host set in the meantime.
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         completeEngineReplacement();
@@ -225,8 +271,12 @@ int ZorTaveloAudioProcessor::getCurrentProgram()
 
 void ZorTaveloAudioProcessor::setCurrentProgram (int)
 {
-    const EngineOwner::Use current (engines);
-    current->resetToDefaults (true);
+    for (const int i : programResetOrder)
+    {
+        auto* parameter = parameters[static_cast<size_t> (i)];
+        parameter->setValue (parameter->getDefaultValue());
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    }
 }
 
 const juce::String ZorTaveloAudioProcessor::getProgramName (int)
@@ -288,7 +338,10 @@ void ZorTaveloAudioProcessor::setStateInformation (const void* data, int sizeInB
             parameters[static_cast<size_t> (index)]->setValue (static_cast<float> (value));
     }
 
-    notifyHostOfAllParameters();
+    // A VST3 host reads the restored values itself. An LV2 host learns values only from the plug-in's
+    // reports, which its wrapper sends from the next block on.
+    if (wrapperType == wrapperType_LV2)
+        notifyHostOfAllParameters();
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "EQEngine.h"
 #include "EngineOwner.h"
+#include "ParameterEdits.h"
 #include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,8 +12,9 @@
 #include <memory>
 #include <mutex>
 
-// The plug-in's processor: adapts the host interface to the EQ engine, keeps the 23 host parameters
-// and the engine bound to each other, and rebuilds the engine when the audio configuration changes.
+// The plug-in's processor: adapts the host interface to the EQ engine, keeps the 23 host parameters,
+// which drive the engine (never the other way), and rebuilds the engine when the audio configuration
+// changes. A new engine starts from the parameters and the engine switches kept here.
 class ZorTaveloAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -62,9 +64,18 @@ public:
 
     // Set by the editor. Called on the message thread after the engine has been replaced, with the
     // engine the editor is bound to from then on: at once when prepareToPlay runs on the message
-    // thread, otherwise as soon as the message thread gets to it (the host is then told of the
-    // parameter values right after it).
+    // thread, otherwise as soon as the message thread gets to it. It only rebinds the editor: the new
+    // engine already has every setting.
     std::function<void (EQEngine&)> onEngineRecreated;
+
+    // The host parameters, for the editor's edits (ParameterEdits).
+    ParameterEdits::Parameters getHostParameters() const;
+
+    // Message thread: the engine's switches that are not host parameters. They go to the current
+    // engine and to every engine made later.
+    void setAnalyzerOn (bool on);
+    void setAnalyzerPre (bool pre);
+    void setMeterReleaseTime (float milliseconds);
 
     // How many engines are alive, the current one included; for tests.
     size_t numLiveEngines() const { return engines.numEngines(); }
@@ -77,9 +88,11 @@ private:
     static constexpr double defaultSampleRate = 44100.0;
     static constexpr int defaultBlockSize = 256;
 
-    // Rebinds the editor, frees replaced engines and tells the host of every parameter: on the message
-    // thread, after an engine replacement.
+    // Rebinds the editor and frees replaced engines: on the message thread, after an engine
+    // replacement.
     void completeEngineReplacement();
+    // Gives an engine the parameters' values and the engine switches.
+    void applySettingsTo (EQEngine& engine) const;
     std::unique_ptr<EQEngine> makeEngine (double sampleRate, int maximumBlockSize);
     // Installs a new engine unless the configuration is the one the current engine was made for.
     bool replaceEngineFor (double sampleRate, int maximumBlockSize);
@@ -99,6 +112,11 @@ private:
     std::mutex prepareLock;
     double currentSampleRate = defaultSampleRate;
     int currentBlockSize = defaultBlockSize;
+
+    // The engine switches: any thread reads them when it makes or prepares an engine.
+    std::atomic<bool> analyzerOn { true };
+    std::atomic<bool> analyzerPre { false };
+    std::atomic<float> meterReleaseMilliseconds { 1000.0f };
 
     EngineOwner engines;
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <mutex>
@@ -13,14 +14,20 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 #endif
 
+namespace
+{
+constexpr const char* logFileName = "CrashLog.txt";
+} // namespace
+
 juce::File CrashLog::getLogFile()
 {
-    return AppDataFolder::get().getChildFile ("CrashLog.txt");
+    return AppDataFolder::get().getChildFile (logFileName);
 }
 
 #if JUCE_LINUX
@@ -98,7 +105,10 @@ struct HandlerState
     struct sigaction previous[numHandledSignals]
     {
     };
-    int logFile = -1;
+    // The log's folder, or the nearest of its parents that existed at installation, and the folders
+    // still missing below it ("a/b", or empty): the file and its folders are made only for a record.
+    int existingFolder = -1;
+    char missingFolders[256] {};
     int framePipe[2] = { -1, -1 };
     AddressRange ownCode;
     long utcOffsetSeconds = 0;
@@ -180,7 +190,7 @@ void appendLocalTime (FixedText& text) noexcept
 // The frames, one per line as backtrace_symbols_fd gives them, with CR LF line breaks and no line
 // break after the last. They pass through a pipe made at installation: both ends are non-blocking, so
 // a backtrace too long for the pipe is cut short instead of blocking.
-void writeFrames (void* const* frames, int numFrames) noexcept
+void writeFrames (int logFile, void* const* frames, int numFrames) noexcept
 {
     ::backtrace_symbols_fd (frames, numFrames, state.framePipe[1]);
 
@@ -209,12 +219,12 @@ void writeFrames (void* const* frames, int numFrames) noexcept
             text.append (single);
         }
 
-        text.writeTo (state.logFile);
+        text.writeTo (logFile);
         text.clear();
     }
 }
 
-void writeRecord (int signalNumber, void* const* frames, int numFrames) noexcept
+void writeRecord (int logFile, int signalNumber, void* const* frames, int numFrames) noexcept
 {
     FixedText header;
     header.append ("Stack trace recorded on ");
@@ -224,9 +234,9 @@ void writeRecord (int signalNumber, void* const* frames, int numFrames) noexcept
     header.append (state.operatingSystem);
     header.append (lineBreak);
     header.append (lineBreak);
-    header.writeTo (state.logFile);
+    header.writeTo (logFile);
 
-    writeFrames (frames, numFrames);
+    writeFrames (logFile, frames, numFrames);
 
     FixedText fault;
     fault.append (lineBreak);
@@ -236,7 +246,39 @@ void writeRecord (int signalNumber, void* const* frames, int numFrames) noexcept
     fault.append (" (");
     fault.append (describeSignal (signalNumber));
     fault.append (")");
-    fault.writeTo (state.logFile);
+    fault.writeTo (logFile);
+}
+
+// Makes the folders still missing and opens the log for appending; -1 when that fails. Only calls
+// that are safe in a signal handler.
+int openLogFile() noexcept
+{
+    char path[sizeof (state.missingFolders)];
+    std::memcpy (path, state.missingFolders, sizeof (path));
+    path[sizeof (path) - 1] = 0;
+
+    int folder = ::fcntl (state.existingFolder, F_DUPFD_CLOEXEC, 0);
+    for (char* name = path; folder >= 0 && *name != 0;)
+    {
+        char* end = name;
+        while (*end != 0 && *end != '/')
+            ++end;
+        const bool last = *end == 0;
+        *end = 0;
+
+        ::mkdirat (folder, name, 0755);
+        const int inner = ::openat (folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close (folder);
+        folder = inner;
+        name = last ? end : end + 1;
+    }
+
+    if (folder < 0)
+        return -1;
+
+    const int file = ::openat (folder, logFileName, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    ::close (folder);
+    return file;
 }
 
 //==============================================================================
@@ -330,9 +372,16 @@ void handleSignal (int signalNumber, siginfo_t* info, void* context)
     const auto interrupted = frames + firstInterrupted;
     const int numInterrupted = numFrames - firstInterrupted;
 
-    if (state.logFile >= 0 && isOwnFault (signalNumber, info, context, interrupted, numInterrupted) &&
+    if (state.existingFolder >= 0 && isOwnFault (signalNumber, info, context, interrupted, numInterrupted) &&
         ! state.recordStarted.exchange (true))
-        writeRecord (signalNumber, interrupted, numInterrupted);
+    {
+        const int logFile = openLogFile();
+        if (logFile >= 0)
+        {
+            writeRecord (logFile, signalNumber, interrupted, numInterrupted);
+            ::close (logFile);
+        }
+    }
 
     passOn (signalNumber, info);
 }
@@ -373,12 +422,23 @@ AddressRange findOwnCode()
     return search.found;
 }
 
+// Nothing is created here: a process that never crashes leaves no file behind.
 void openFiles()
 {
-    const auto file = CrashLog::getLogFile();
-    file.getParentDirectory().createDirectory();
-    state.logFile =
-        ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    auto folder = CrashLog::getLogFile().getParentDirectory();
+    juce::String missing;
+    while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+    {
+        missing = folder.getFileName() + (missing.isEmpty() ? "" : "/") + missing;
+        folder = folder.getParentDirectory();
+    }
+
+    if (missing.getNumBytesAsUTF8() < sizeof (state.missingFolders))
+    {
+        missing.copyToUTF8 (state.missingFolders, sizeof (state.missingFolders));
+        state.existingFolder =
+            ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
 
     if (::pipe2 (state.framePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         state.framePipe[0] = state.framePipe[1] = -1;
@@ -386,7 +446,7 @@ void openFiles()
 
 void closeFiles()
 {
-    for (auto* descriptor : { &state.logFile, &state.framePipe[0], &state.framePipe[1] })
+    for (auto* descriptor : { &state.existingFolder, &state.framePipe[0], &state.framePipe[1] })
     {
         if (*descriptor >= 0)
             ::close (*descriptor);

@@ -6,8 +6,9 @@
 // of a fault, then hands the fault on to whatever handled it before, so the process ends exactly as it
 // would have without us. The file is for the user to send to support; the program never reads it.
 //
-// Everything that needs memory, locks or the file system is done when the handlers are installed; the
-// handlers themselves only format into fixed buffers and write to the file opened then.
+// Everything that needs memory or locks is done when the handlers are installed, which writes nothing:
+// the handlers themselves only format into fixed buffers and, for a record, make the log's folders and
+// open the file relative to a folder opened then.
 namespace CrashLog
 {
 // Which faults get a record.

@@ -461,6 +461,14 @@ TEST_F (CurveEditor, TheBandMenuOffersSoloAndForTheOuterBandsTheirTypes)
     EXPECT_EQ (itemTexts (2), "Solo=1");
     EXPECT_EQ (itemTexts (3), "Solo=1,-,High Shelf=2,Peak=3");
 
+    // The screen sends a chosen type to the band's host parameter, which sets the engine's band.
+    std::vector<std::pair<int, int>> chosen;
+    editor.onBandTypeChosen = [&] (int band, int type)
+    {
+        chosen.emplace_back (band, type);
+        engine.setBandType (band, type);
+    };
+
     editor.applyBandMenuResult (3, 1);
     EXPECT_EQ (engine.getSoloBand(), 3);
     EXPECT_EQ (itemTexts (3), "UnSolo=1,-,High Shelf=2,Peak=3");
@@ -478,6 +486,9 @@ TEST_F (CurveEditor, TheBandMenuOffersSoloAndForTheOuterBandsTheirTypes)
         EXPECT_EQ (engine.getSettings().bands[c.band].type, c.type) << c.band << ": " << c.result;
         EXPECT_EQ (engine.getBand (c.band).type.load(), c.type) << c.band << ": " << c.result;
     }
+
+    const std::vector<std::pair<int, int>> expectedChoices { { 0, 0 }, { 0, 1 }, { 3, 0 }, { 3, 2 } };
+    EXPECT_EQ (chosen, expectedChoices);
 
     // Choosing a type ends a solo.
     editor.applyBandMenuResult (0, 1);

@@ -104,16 +104,22 @@ TEST (MainScreen, BandMovesReportMasterActiveFirstThenGainFrequencyAndActive)
         ZorTaveloAudioProcessor processor;
         OpenEditor open (processor);
         auto& curve = *open.screen().curveEditor;
-        processor.getEngine()->setMasterActive (c.eqOn);
+        processor.parameters[index::masterActive]->setValue (c.eqOn ? 1.0f : 0.0f);
         curve.mouseMove (test::mouseEvent (curve, dot));
 
         test::HostListener host (processor);
         if (c.doubleClick)
+        {
             curve.mouseUp (test::mouseEvent (curve, dot, juce::ModifierKeys::leftButtonModifier, 2));
+        }
         else
+        {
             curve.mouseDrag (test::mouseEvent (curve, dot + juce::Point<int> (4, -4)));
+            curve.mouseUp (test::mouseEvent (curve, dot + juce::Point<int> (4, -4)));
+        }
 
         EXPECT_EQ (host.order(), c.reported);
+        EXPECT_TRUE (host.everyValueInAGesture());
         const auto settings = processor.getEngine()->getSettings();
         EXPECT_TRUE (settings.masterActive);
         EXPECT_EQ (settings.bands[band].active, ! c.doubleClick);

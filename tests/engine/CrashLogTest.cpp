@@ -1,5 +1,6 @@
 #include "screens/CrashLog.h"
 #include "engine/ZorTaveloAudioProcessor.h"
+#include "support/ScopedHome.h"
 #include "support/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -213,5 +214,17 @@ TEST (CrashLog, AHandlerInstalledAfterOursStaysWhenTheProcessorGoes)
         else
             EXPECT_EQ (after[i], before[i]) << "signal " << handledSignals[i];
     }
+}
+// A plug-in loaded (in a host's scanner, say) and closed again leaves no log and no folder behind; the
+// crash of the test above makes both.
+TEST (CrashLog, NothingIsWrittenWithoutACrash)
+{
+    const test::ScopedHome home;
+    {
+        const ZorTaveloAudioProcessor first;
+        const ZorTaveloAudioProcessor second;
+    }
+    EXPECT_FALSE (home.settingsFolder().getParentDirectory().exists());
+    EXPECT_FALSE (CrashLog::getLogFile().exists());
 }
 } // namespace

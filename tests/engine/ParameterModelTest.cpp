@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -134,20 +136,107 @@ TEST (ParameterModel, ConversionTableAtItsEdges)
     }
 }
 
-TEST (ParameterModel, EditorChangeRoundTripsThroughTheHostParameter)
+// An edit from the editor is one gesture on the host parameter: begin, the value, end. The parameter
+// then sets the engine to exactly the real value of the host's value, with one design.
+TEST (ParameterModel, EditorEditsAreGesturesOnTheHostParameter)
 {
     ZorTaveloAudioProcessor processor;
     HostListener host (processor);
     auto& engine = *processor.getEngine();
+    ParameterEdits edits (processor.getHostParameters());
+    const auto designsBefore = engine.getBand (0).getNumDesigns();
 
-    engine.setBandFrequency (0, 1234.5f);
+    edits.setReal (index::firstBandFrequency, 1234.0f);
 
-    const float normalised = (1234.5f - 20.0f) / 19980.0f;
-    EXPECT_FLOAT_EQ (processor.parameters[index::firstBandFrequency]->getValue(), normalised);
-    EXPECT_EQ (engine.getSettings().bands[0].frequency, normalised * 19980.0f + 20.0f);
-    ASSERT_EQ (host.changes.size(), 1u);
-    EXPECT_EQ (host.changes[0].first, index::firstBandFrequency);
-    EXPECT_FLOAT_EQ (host.changes[0].second, normalised);
+    const float normalised = processor.parameters[index::firstBandFrequency]->getValue();
+    const std::vector<HostListener::Event> heard {
+        { index::firstBandFrequency, HostListener::Event::begin, 0.0f },
+        { index::firstBandFrequency, HostListener::Event::value, normalised },
+        { index::firstBandFrequency, HostListener::Event::end, 0.0f }
+    };
+    EXPECT_EQ (host.events, heard);
+    EXPECT_EQ (engine.getSettings().bands[0].frequency, 1234.0f);
+    EXPECT_EQ (engine.getSettings().bands[0].frequency,
+               realFromNormalised (index::firstBandFrequency, normalised));
+    EXPECT_EQ (engine.getBand (0).getNumDesigns(), designsBefore + 1);
+
+    // A drag: one gesture around all its values.
+    host.events.clear();
+    edits.beginGesture (index::masterGain);
+    for (const float decibels : { 1.0f, 2.5f, -3.0f })
+        edits.setReal (index::masterGain, decibels);
+    edits.endGesture (index::masterGain);
+    ASSERT_EQ (host.events.size(), 5u);
+    EXPECT_EQ (host.events.front().kind, HostListener::Event::begin);
+    EXPECT_EQ (host.events.back().kind, HostListener::Event::end);
+    EXPECT_TRUE (host.everyValueInAGesture());
+    EXPECT_EQ (engine.getSettings().masterGain, -3.0f);
+}
+
+// Values set from the editor reach the engine as exactly the real value of the host's value, which is
+// the host value whose real value is nearest to the one the editor set: the same, or a float step or
+// two away where no host value stands for it exactly. Each edit designs its filter once.
+TEST (ParameterModel, EditorValuesReachTheEngineExactlyWithOneDesign)
+{
+    ZorTaveloAudioProcessor processor;
+    auto& engine = *processor.getEngine();
+    ParameterEdits edits (processor.getHostParameters());
+
+    struct Sweep
+    {
+        const char* what;
+        int parameter;
+        float first, last, step;
+        const EQFilter* filter;
+        float (*engineValue) (const EQSettings&);
+    };
+    const Sweep sweeps[] = {
+        { "band 2 frequency, whole hertz", index::firstBandFrequency + 1, 20.0f, 20000.0f, 1.0f,
+          &engine.getBand (1), [] (const EQSettings& s) { return s.bands[1].frequency; } },
+        { "band 1 gain, tenths of a decibel", index::firstBandGain, -24.0f, 24.0f, 0.1f, &engine.getBand (0),
+          [] (const EQSettings& s) { return s.bands[0].gain; } },
+        { "band 3 Q, hundredths", index::firstBandQ + 2, 0.1f, 10.0f, 0.01f, &engine.getBand (2),
+          [] (const EQSettings& s) { return s.bands[2].q; } },
+        { "high-pass, whole hertz", index::hiPassFrequency, 20.0f, 20000.0f, 1.0f, &engine.getHighPass(),
+          [] (const EQSettings& s) { return s.hiPassFrequency; } },
+        { "output gain, tenths of a decibel", index::masterGain, -12.0f, 12.0f, 0.1f, nullptr,
+          [] (const EQSettings& s) { return s.masterGain; } },
+    };
+
+    for (const auto& sweep : sweeps)
+    {
+        SCOPED_TRACE (sweep.what);
+        int values = 0, asSet = 0;
+        for (int i = 0;; ++i)
+        {
+            // Each value as the knob's own arithmetic makes it: a double on the step, then a float.
+            const auto value =
+                static_cast<float> (static_cast<double> (sweep.first) + i * static_cast<double> (sweep.step));
+            if (value > sweep.last + sweep.step * 0.5f)
+                break;
+
+            const auto designs = sweep.filter != nullptr ? sweep.filter->getNumDesigns() : 0;
+            edits.setReal (sweep.parameter, value);
+            const auto inEngine = sweep.engineValue (engine.getSettings());
+            const auto hostValue = processor.parameters[static_cast<size_t> (sweep.parameter)]->getValue();
+
+            ASSERT_EQ (inEngine, realFromNormalised (sweep.parameter, hostValue)) << value;
+            for (const float towards : { -1.0f, 2.0f })
+            {
+                const auto neighbour =
+                    realFromNormalised (sweep.parameter, std::nextafter (hostValue, towards));
+                ASSERT_LE (std::abs (inEngine - value), std::abs (neighbour - value)) << value;
+            }
+            if (sweep.filter != nullptr)
+            {
+                ASSERT_EQ (sweep.filter->getNumDesigns(), designs + 1) << value;
+            }
+            ++values;
+            asSet += inEngine == value ? 1 : 0;
+        }
+
+        std::cout << "[          ] " << sweep.what << ": " << asSet << " of " << values << " as set\n";
+    }
 }
 
 TEST (ParameterModel, HostChangesReachTheEngineWithoutEcho)
@@ -266,9 +355,10 @@ TEST (ParameterModel, ProgramChangeResetsEverythingAndTellsTheHost)
 
 namespace
 {
-// A host learns every value when a state is restored, and an LV2 host also when the plug-in is prepared
-// with an unchanged configuration: one that has just inserted the plug-in or loaded a session knows none.
-TEST (ParameterModel, RestoringAStateAndPreparingTellTheHostEveryValue)
+// An LV2 host learns values only from the plug-in's reports: it hears every value when a state is
+// restored and when the plug-in is prepared with an unchanged configuration. A VST3 host reads restored
+// values itself, and hears nothing from a restore.
+TEST (ParameterModel, AnLv2HostHearsEveryRestoredValue)
 {
     ZorTaveloAudioProcessor source;
     for (size_t i = 0; i < source.parameters.size(); ++i)
@@ -276,7 +366,6 @@ TEST (ParameterModel, RestoringAStateAndPreparingTellTheHostEveryValue)
     juce::MemoryBlock state;
     source.getStateInformation (state);
 
-    ZorTaveloAudioProcessor restored;
     const auto heardEveryValueOf = [] (const HostListener& host, const ZorTaveloAudioProcessor& processor)
     {
         std::map<int, float> last;
@@ -291,17 +380,24 @@ TEST (ParameterModel, RestoringAStateAndPreparingTellTheHostEveryValue)
     };
 
     {
-        HostListener host (restored);
-        restored.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-        EXPECT_TRUE (heardEveryValueOf (host, restored));
-        EXPECT_NEAR (restored.parameters[index::firstBandFrequency + 3]->getValue(), 0.3f, 1e-6);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        ZorTaveloAudioProcessor vst3;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        HostListener host (vst3);
+        vst3.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_TRUE (host.changes.empty());
+        EXPECT_NEAR (vst3.parameters[index::firstBandFrequency + 3]->getValue(), 0.3f, 1e-6);
     }
 
-    // As an LV2 plug-in, which its hosts know only through its reports, preparing with an unchanged
-    // configuration reports every value too.
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
     ZorTaveloAudioProcessor lv2;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    {
+        HostListener host (lv2);
+        lv2.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_TRUE (heardEveryValueOf (host, lv2));
+    }
+
     HostListener host (lv2);
     lv2.prepareToPlay (44100.0, 256);
     EXPECT_TRUE (heardEveryValueOf (host, lv2));

@@ -407,7 +407,9 @@ TEST (EngineReplacement, SameConfigurationKeepsTheEngineAndItsState)
     EXPECT_EQ (processor.getEngine(), current);
 }
 
-TEST (EngineReplacement, ReappliesAndReportsEveryParameter)
+// A new engine takes every value from the host parameters and writes none of them back: the host hears
+// nothing, so nothing it has just set can be undone.
+TEST (EngineReplacement, ReappliesEveryParameterAndTellsTheHostNothing)
 {
     ZorTaveloAudioProcessor processor;
     for (auto* parameter : processor.parameters)
@@ -421,13 +423,14 @@ TEST (EngineReplacement, ReappliesAndReportsEveryParameter)
     processor.prepareToPlay (96000.0, 128);
 
     EXPECT_EQ (rebinds, 1);
-    EXPECT_EQ (host.changes.size(), static_cast<size_t> (ParameterIndex::count));
+    EXPECT_TRUE (host.changes.empty());
     EXPECT_TRUE (haveSameBytes (processor.getEngine()->getSettings(), settingsBefore));
 }
 
 TEST (EngineReplacement, OffTheMessageThreadTheOldEngineLivesUntilTheEditorIsRebound)
 {
     ZorTaveloAudioProcessor processor;
+    test::HostListener host (processor);
     auto* heldByEditor = processor.getEngine();
     EQEngine* reboundTo = nullptr;
     processor.onEngineRecreated = [&] (EQEngine& engine)
@@ -442,12 +445,13 @@ TEST (EngineReplacement, OffTheMessageThreadTheOldEngineLivesUntilTheEditorIsReb
     // Not yet rebound: what the editor holds must still be a live engine (ASan checks this read).
     EXPECT_EQ (reboundTo, nullptr);
     EXPECT_FALSE (heldByEditor->getSettings().masterActive);
-    heldByEditor->setBandGain (0, 3.0f);
+    processor.parameters[ParameterIndex::firstBandGain]->setValue (0.5625f);
 
     test::pumpUntil ([&] { return reboundTo != nullptr; });
     EXPECT_EQ (reboundTo, processor.getEngine());
     EXPECT_NE (reboundTo, heldByEditor);
     EXPECT_FLOAT_EQ (processor.getEngine()->getSettings().bands[0].gain, 3.0f);
+    EXPECT_TRUE (host.changes.empty());
 }
 } // namespace
 

@@ -3,12 +3,21 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
 
 // libFuzzer's entry points; a fuzzer defines the second and may define the first.
+//
+// libFuzzer installs its signal handlers after LLVMFuzzerInitialize, and only for signals that have no
+// handler yet. So anything that installs handlers of its own (a processor's crash log) is made in the
+// first LLVMFuzzerTestOneInput, never in LLVMFuzzerInitialize: it then finds libFuzzer's handlers and
+// hands every fault on to them, and libFuzzer reports it and saves the input.
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
@@ -50,5 +59,34 @@ inline void startJuce()
 
     static const auto* environment = new Environment();
     juce::ignoreUnused (environment);
+}
+
+// With ZT_FUZZ_MARKERS set, an input that names a way of failing fails that way: the check that every
+// way a fuzzer can stop leaves libFuzzer's report and the input (tests/fuzz/check_reports.sh). A fuzzer
+// calls it once what it tests exists, so that the processor's crash log handlers are in place. Without
+// it, which is how fuzzing runs, the markers are ordinary inputs.
+inline void failOnMarker (const std::uint8_t* data, std::size_t size)
+{
+    static const bool enabled = std::getenv ("ZT_FUZZ_MARKERS") != nullptr;
+    if (! enabled)
+        return;
+
+    const std::string_view input (reinterpret_cast<const char*> (data), size);
+    if (input == "zt-marker:assert")
+        jassertfalse;
+    else if (input == "zt-marker:abort")
+        std::abort();
+    else if (input == "zt-marker:trap")
+        __builtin_trap();
+    else if (input == "zt-marker:segv")
+        std::raise (SIGSEGV);
+    else if (input == "zt-marker:overflow")
+    {
+        const auto bytes = std::make_unique<char[]> (size);
+        std::memcpy (bytes.get(), data, size + 1);
+    }
+    else if (input == "zt-marker:hang")
+        for (volatile bool forever = true; forever;)
+            ;
 }
 } // namespace fuzz

@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    fuzz::failOnMarker (data, size);
     const auto* text = reinterpret_cast<const char*> (data);
     if (size > maxInputBytes || ! juce::CharPointer_UTF8::isValidString (text, (int) size))
         return -1; // the program only ever shows its own pages, which are UTF-8

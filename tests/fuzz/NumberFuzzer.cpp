@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    fuzz::failOnMarker (data, size);
     const auto* text = reinterpret_cast<const char*> (data);
     if (size > maxInputBytes || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size)))
         return -1; // attribute values reach the reader as checked UTF-8

@@ -10,8 +10,20 @@
 // report or failed assertion, and the editor keeps one of its window sizes.
 namespace
 {
-ZorTaveloAudioProcessorEditor* editor = nullptr;
-juce::File settingsFile;
+// The processor and its editor, made on the first input, after libFuzzer's signal handlers (see
+// FuzzerSupport.h); they live as long as the framework.
+ZorTaveloAudioProcessorEditor& openEditor()
+{
+    static auto* editor = []
+    {
+        auto* processor = new ZorTaveloAudioProcessor();
+        auto* made = dynamic_cast<ZorTaveloAudioProcessorEditor*> (processor->createEditor());
+        if (made == nullptr || ! SettingsStore::getFile().existsAsFile())
+            std::abort();
+        return made;
+    }();
+    return *editor;
+}
 
 bool hasAWindowSize (const juce::Component& component)
 {
@@ -33,15 +45,14 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     std::atexit ([] { std::filesystem::remove_all (home); });
 
     fuzz::startJuce();
-    // The processor and its editor live as long as the framework.
-    auto* processor = new ZorTaveloAudioProcessor();
-    editor = dynamic_cast<ZorTaveloAudioProcessorEditor*> (processor->createEditor());
-    settingsFile = SettingsStore::getFile();
-    return editor != nullptr && settingsFile.existsAsFile() ? 0 : 1;
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    auto* editor = &openEditor();
+    fuzz::failOnMarker (data, size);
+    const auto settingsFile = SettingsStore::getFile();
     if (! settingsFile.replaceWithData (data, size))
         std::abort();
 

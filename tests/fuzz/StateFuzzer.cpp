@@ -11,21 +11,28 @@
 namespace
 {
 constexpr int blockSize = 256;
-ZorTaveloAudioProcessor* processor = nullptr;
+
+// Made on the first input, after libFuzzer's signal handlers (see FuzzerSupport.h); destroyed at exit
+// before the framework shuts down, which was started first.
+ZorTaveloAudioProcessor& preparedProcessor()
+{
+    static ZorTaveloAudioProcessor instance;
+    static const bool prepared = (instance.prepareToPlay (48000.0, blockSize), true);
+    juce::ignoreUnused (prepared);
+    return instance;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzz::startJuce();
-    // Destroyed at exit before the framework shuts down, which was started first.
-    static ZorTaveloAudioProcessor instance;
-    processor = &instance;
-    processor->prepareToPlay (48000.0, blockSize);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    auto* processor = &preparedProcessor();
+    fuzz::failOnMarker (data, size);
     processor->setCurrentProgram (0);
     processor->setStateInformation (data, static_cast<int> (juce::jmin<std::size_t> (size, 1u << 30)));
     processor->getEngine()->setMasterActive (true);

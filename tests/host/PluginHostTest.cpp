@@ -1,12 +1,19 @@
 // Loads the built VST3 and LV2 bundles the way a host does, through the framework's plug-in formats.
+#include "support/FuzzCorpus.h"
 #include "support/SignalHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -331,6 +338,113 @@ TEST_P (HostedPlugin, TakesMonoAndStereoAndEqualisesInMono)
     process (*instance, buffer);
     const double out = test::measureAmplitude (buffer, 0, 1000.0, sampleRate, length / 2, length);
     EXPECT_NEAR (test::toDecibels (out / 0.5), 6.0, 0.05);
+}
+
+// Ends the whole test program, failed, unless it is destroyed within `seconds`: a call that never returns
+// fails the run instead of stalling it.
+class Watchdog
+{
+public:
+    Watchdog (double seconds, std::string what)
+        : thread (
+              [this, seconds, what]
+              {
+                  std::unique_lock<std::mutex> lock (mutex);
+                  if (! woken.wait_for (lock, std::chrono::duration<double> (seconds),
+                                        [this] { return done; }))
+                  {
+                      std::fprintf (stderr, "FAILED: %s did not return within %.0f s\n", what.c_str(),
+                                    seconds);
+                      std::_Exit (1);
+                  }
+              })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            done = true;
+        }
+        woken.notify_one();
+        thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool done = false;
+    std::thread thread;
+};
+
+// The host's own state of `instance`, with the plug-in's part replaced by `blob`: what a damaged or
+// crafted project hands the plug-in through this host.
+juce::MemoryBlock hostStateHolding (juce::AudioPluginInstance& instance, const juce::MemoryBlock& blob)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    const auto encoded = blob.toBase64Encoding();
+
+    if (instance.getPluginDescription().pluginFormatName == "VST3")
+    {
+        auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(),
+                                                            static_cast<int> (hostState.getSize()));
+        if (head == nullptr)
+            return {};
+        for (auto* part : head->getChildIterator())
+        {
+            part->deleteAllTextElements();
+            part->addTextElement (encoded);
+        }
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*head, result);
+        return result;
+    }
+
+    // The framework's LV2 host keeps the plug-in's state as quoted base64 text after its key.
+    const auto text = hostState.toString();
+    const auto start = text.indexOf ("StateString>");
+    const auto open = text.indexOfChar (start, '"');
+    const auto close = text.indexOfChar (open + 1, '"');
+    if (start < 0 || open < 0 || close < 0)
+        return {};
+    const auto replaced = text.replaceSection (open + 1, close - open - 1, encoded);
+    return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+}
+
+// States that once hung or could hang a reader of XML are refused quickly, in every format, and leave the
+// values as they were.
+TEST_P (HostedPlugin, RefusesHostileStatesQuickly)
+{
+    constexpr double boundSeconds = 5.0; // generous, also for a Debug build
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    auto byName = parametersByName (*instance);
+    byName["Band 2 Gain"]->setValue (0.75f);
+
+    juce::MemoryBlock before;
+    instance->getStateInformation (before);
+
+    for (const auto* name : { "found-state-hang.bin", "unquoted-attribute-hang.bin", "deep-nesting.bin",
+                              "entity-expansion.bin", "huge-attribute.bin" })
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (
+            juce::File (ZT_FUZZ_CORPUS_DIR).getChildFile ("state").getChildFile (name).loadFileAsData (blob));
+        const auto hostile = hostStateHolding (*instance, blob);
+        ASSERT_FALSE (hostile.isEmpty());
+
+        {
+            const Watchdog watchdog (boundSeconds, std::string ("setStateInformation with ") + name);
+            instance->setStateInformation (hostile.getData(), static_cast<int> (hostile.getSize()));
+        }
+
+        juce::MemoryBlock after;
+        instance->getStateInformation (after);
+        EXPECT_EQ (after, before);
+    }
 }
 
 std::string bundleName (const ::testing::TestParamInfo<Bundle>& info)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The built LV2 bundle describes the plug-in as a parametric equaliser under the project's licence, with
-# the factory settings as parameter defaults, and hosts' tools see it so.
-# Usage: lv2_metadata.sh <folder holding the .lv2 bundle> <plug-in URI>
+# The built LV2 bundle describes the plug-in as a parametric equaliser under the project's licence, by a
+# maker with a web site, with the factory settings as parameter defaults, and hosts' tools see it so.
+# Every file of the bundle parses, holds no empty address and declares nothing deprecated.
+# Usage: lv2_metadata.sh <folder holding the .lv2 bundle> <plug-in URI> <maker's site>
 set -euo pipefail
 
 bundle_folder=$(realpath "$1")
 uri=$2
+site=$3
 dsp=$(find "$bundle_folder" -maxdepth 2 -name dsp.ttl -path '*.lv2/*' | head -n 1)
 [ -n "$dsp" ] || { echo "no dsp.ttl under $bundle_folder"; exit 1; }
 
@@ -25,6 +27,20 @@ expect_triple "<$uri> <http://usefulinc.com/ns/doap#license> <http://opensource.
 expect_triple "<$uri:band1_freq> <${lv2}default> \"0.005005\""
 expect_triple "<$uri:band1_q> <${lv2}default> \"0.0909091\""
 expect_triple "<$uri:lopass_freq> <${lv2}default> \"1\""
+
+expect_triple "<http://xmlns.com/foaf/0.1/homepage> <$site> ."
+
+for ttl in "$(dirname "$dsp")"/*.ttl; do
+    sordi -i turtle -o ntriples "$ttl" >/dev/null || { echo "$ttl does not parse"; status=1; }
+    if grep -n '<>' "$ttl"; then
+        echo "$ttl holds an empty address"
+        status=1
+    fi
+    if grep -n 'ui:resize\b' "$ttl"; then
+        echo "$ttl declares the deprecated ui:resize"
+        status=1
+    fi
+done
 
 classes=$(grep -c "<$uri> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type>" <<<"$triples")
 [ "$classes" -eq 2 ] || { echo "expected the classes lv2:Plugin and lv2:ParaEQPlugin, found $classes"; status=1; }
