@@ -13,9 +13,10 @@ export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/ccache}"
 # Debian's hardening flags (stack protector, fortified functions, read-only relocations), without its
 # optimisation and debugging flags: the Release configuration has its own.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP="-g -O2" DEB_CXXFLAGS_MAINT_STRIP="-g -O2"
-export CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
-export CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
+CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CFLAGS CXXFLAGS LDFLAGS
 
 cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_FORMATS="VST3;LV2;Standalone" \
     -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCHMARKS=OFF -DZT_BUILD_TOOLS=OFF -DZT_BUILD_FUZZERS=OFF \

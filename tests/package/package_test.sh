@@ -17,13 +17,16 @@ app=/usr/bin/zor-tavelo
 app_id=com.brelvanox.zortavelo
 uri=$(sed -n 's/^set(ZT_LV2_URI "\(.*\)")$/\1/p' CMakeLists.txt)
 version=$(sed -n 's/^project(ZorTavelo VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-[ -n "$uri" ] && [ -n "$version" ] || { echo "cannot read the LV2 URI and version from CMakeLists.txt"; exit 1; }
 xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
 fail() {
     echo "FAILED: $*"
     exit 1
 }
+
+if [ -z "$uri" ] || [ -z "$version" ]; then
+    fail "cannot read the LV2 URI and the version from CMakeLists.txt"
+fi
 
 if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     fail "$package is installed already; remove it before the test (apt-get purge $package)"
@@ -36,7 +39,9 @@ host_tests=$(find "$host_tree/tests/zt_host_tests_artefacts" -type f -name zt_ho
 
 bash scripts/package.sh
 mapfile -t debs < <(find build/package -maxdepth 1 -type f)
-[ ${#debs[@]} -eq 1 ] && [[ ${debs[0]} == *.deb ]] || fail "build/package/ should hold one .deb: ${debs[*]}"
+if [ ${#debs[@]} -ne 1 ] || [[ ${debs[0]} != *.deb ]]; then
+    fail "build/package/ should hold one .deb: ${debs[*]}"
+fi
 deb=./${debs[0]}
 
 work=$(mktemp -d)
@@ -48,6 +53,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 echo "-- lintian"
 lintian --fail-on error --display-info "$deb" || fail "lintian reports errors"
