@@ -98,10 +98,14 @@ echo "-- the LV2 plug-in by its URI in /usr/lib/lv2, through lilv (jalv)"
 bash tests/host/jalv_passthrough.sh /usr/lib/lv2 "$uri" || fail "jalv with the installed LV2 plug-in"
 
 echo "-- the installed VST3 and LV2 plug-ins in the framework's host"
+# A home of its own keeps copies in ~/.lv2 off the LV2 path; lilv's notes about the system's other
+# bundles go to a log, shown on failure.
 mkdir -p "$work/home"
-HOME="$work/home" ZT_VST3_BUNDLE="$vst3_bundle" ZT_LV2_BUNDLE="$lv2_bundle" \
-    "${xvfb[@]}" "$host_tests" --gtest_filter='BuiltBundles/HostedPlugin.*' --gtest_brief=1 ||
+if ! HOME="$work/home" ZT_VST3_BUNDLE="$vst3_bundle" ZT_LV2_BUNDLE="$lv2_bundle" \
+    "${xvfb[@]}" "$host_tests" --gtest_filter='BuiltBundles/HostedPlugin.*' --gtest_brief=1 2>"$work/host.log"; then
+    grep -v "Reloading plugin" "$work/host.log"
     fail "the framework's host with the installed plug-ins"
+fi
 
 echo "-- the app from its command"
 "${xvfb[@]}" bash tests/app/standalone_starts.sh "$(command -v zor-tavelo)" || fail "the installed app"
