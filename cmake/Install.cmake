@@ -58,9 +58,12 @@ if(TARGET ZorTavelo_Standalone)
     install(FILES "${zt_packaging_dir}/${ZT_APP_ID}.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES "${zt_generated_dir}/${ZT_APP_ID}.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     install(FILES "${zt_generated_dir}/${ZT_APP_NAME}.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    foreach(size 16 24 32 48 64 128 256)
-        install(FILES "${zt_packaging_dir}/icons/icon_${size}.png"
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${ZT_APP_ID}.png)
+    # One icon_<size>.png for each size the image tool draws.
+    file(GLOB zt_icons "${zt_packaging_dir}/icons/icon_*.png")
+    foreach(icon IN LISTS zt_icons)
+        string(REGEX REPLACE ".*/icon_([0-9]+)\\.png$" "\\1" size "${icon}")
+        install(FILES "${icon}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${ZT_APP_ID}.png)
     endforeach()
 endif()
 
