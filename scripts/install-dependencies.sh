@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs; does nothing when all are present.
-# Usage: scripts/install-dependencies.sh [build|test]
+# Usage: scripts/install-dependencies.sh [build|package|test]
 set -euo pipefail
 
 build_packages=(
@@ -22,10 +22,15 @@ test_packages=(
     fonts-noto-core
 )
 
+# The Debian package: the build flags, the dependencies read from the binaries (dpkg-shlibdeps) and the
+# checks of the package and its desktop files.
+package_packages=(dpkg-dev file lintian desktop-file-utils appstream)
+
 packages=("${build_packages[@]}")
-if [ "${1:-build}" = "test" ]; then
-    packages+=("${test_packages[@]}")
-fi
+case "${1:-build}" in
+    package) packages+=("${package_packages[@]}") ;;
+    test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

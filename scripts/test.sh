@@ -77,4 +77,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 (cd build/tsan && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 -L unit)
 repeat_threading_tests build/tsan "${ZT_REPEATS:-20}"
 
+echo "== The Debian package: built in Release, checked, installed, run from the system folders, removed"
+bash tests/package/package_test.sh build/debug
+
 echo "All tests passed."

@@ -32,7 +32,17 @@ struct Bundle
     const char* identifier;
 };
 
-const Bundle bundles[] = { { "VST3", ZT_VST3_BUNDLE, ZT_VST3_BUNDLE }, { "LV2", ZT_LV2_BUNDLE, ZT_LV2_URI } };
+// The built bundle's path, unless the environment variable of the same name gives another: the package
+// test loads the installed bundles from the system's folders.
+const char* bundlePath (const char* variable, const char* built)
+{
+    const char* given = std::getenv (variable);
+    return given != nullptr && *given != '\0' ? given : built;
+}
+
+const char* const vst3Bundle = bundlePath ("ZT_VST3_BUNDLE", ZT_VST3_BUNDLE);
+const Bundle bundles[] = { { "VST3", vst3Bundle, vst3Bundle },
+                           { "LV2", bundlePath ("ZT_LV2_BUNDLE", ZT_LV2_BUNDLE), ZT_LV2_URI } };
 
 // The built plug-in's description in the bundle's format, selected by its identifier, name and maker among
 // everything the format sees: the framework's LV2 host also lists every plug-in on the system's LV2 path.

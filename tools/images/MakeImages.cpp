@@ -1,13 +1,16 @@
 // Draws the images embedded in the plug-in and writes them as PNG files into the folder given as the
-// only argument (resources/ of the source tree):
+// first argument (resources/ of the source tree):
 //   logo_Zor_150x48.png     the maker's logo, above the product logo on the knob panel
 //   Tavelo_logo_180x48.png  the product logo
 // They sit on the panel's dark background; the backgrounds are transparent. The fonts are read from
 // fixed files, so the output does not depend on the fonts installed otherwise.
+// The stand-alone app's desktop icon, the maker's badge alone, goes into the folder given as the second
+// argument (packaging/icons/ of the source tree) as icon_<size>.png at each size of the icon theme.
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -39,30 +42,51 @@ juce::Path textPath (const juce::String& text, const juce::Font& font, float x, 
     return path;
 }
 
-// The maker's logo: a light blue badge with a "Z", the word "Zor" and the maker's name underneath.
+// The badge's side in the maker's logo; every measure of the badge is given for this side.
+constexpr float badgeSide = 38.0f;
+
+// The maker's badge: a light blue rounded square with a "Z", drawn into a square of any size.
+void drawBadge (juce::Graphics& g, juce::Rectangle<float> badge)
+{
+    const auto scale = badge.getWidth() / badgeSide;
+    g.setGradientFill (juce::ColourGradient (lightBlue.brighter (0.3f), badge.getX(), badge.getY(), deepBlue,
+                                             badge.getRight(), badge.getBottom(), false));
+    g.fillRoundedRectangle (badge, 9.0f * scale);
+    g.setColour (juce::Colours::white.withAlpha (0.35f));
+    g.drawRoundedRectangle (badge.reduced (0.5f * scale), 8.5f * scale, 1.0f * scale);
+
+    // The "Z": a flat top, a falling diagonal and a flat bottom, with softened corners.
+    const auto at = [&] (float x, float y) { return badge.getTopLeft() + juce::Point (x, y) * scale; };
+    juce::Path zed;
+    zed.startNewSubPath (at (9.5f, 9.5f));
+    zed.lineTo (at (28.0f, 9.5f));
+    zed.lineTo (at (10.0f, 28.5f));
+    zed.lineTo (at (28.5f, 28.5f));
+    const juce::PathStrokeType stroke (4.0f * scale, juce::PathStrokeType::curved,
+                                       juce::PathStrokeType::rounded);
+    g.setColour (panel.withAlpha (0.35f));
+    g.strokePath (zed, stroke, juce::AffineTransform::translation (0.0f, 1.0f * scale));
+    g.setColour (panel);
+    g.strokePath (zed, stroke);
+}
+
+// The desktop icon: the badge with a margin of a sixteenth of the side, as icon themes leave.
+juce::Image makeIcon (int size)
+{
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    const auto side = static_cast<float> (size);
+    drawBadge (g, juce::Rectangle<float> (side, side).reduced (side / 16.0f));
+    return image;
+}
+
+// The maker's logo: the badge, the word "Zor" and the maker's name underneath.
 juce::Image makeMakerLogo (const juce::Typeface::Ptr& bold, const juce::Typeface::Ptr& regular)
 {
     juce::Image image (juce::Image::ARGB, 150, 48, true);
     juce::Graphics g (image);
 
-    const juce::Rectangle<float> badge (3.0f, 5.0f, 38.0f, 38.0f);
-    g.setGradientFill (juce::ColourGradient (lightBlue.brighter (0.3f), badge.getX(), badge.getY(), deepBlue,
-                                             badge.getRight(), badge.getBottom(), false));
-    g.fillRoundedRectangle (badge, 9.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.35f));
-    g.drawRoundedRectangle (badge.reduced (0.5f), 8.5f, 1.0f);
-
-    // The "Z": a flat top, a falling diagonal and a flat bottom, with softened corners.
-    juce::Path zed;
-    zed.startNewSubPath (12.5f, 14.5f);
-    zed.lineTo (31.0f, 14.5f);
-    zed.lineTo (13.0f, 33.5f);
-    zed.lineTo (31.5f, 33.5f);
-    const juce::PathStrokeType stroke (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    g.setColour (panel.withAlpha (0.35f));
-    g.strokePath (zed, stroke, juce::AffineTransform::translation (0.0f, 1.0f));
-    g.setColour (panel);
-    g.strokePath (zed, stroke);
+    drawBadge (g, { 3.0f, 5.0f, badgeSide, badgeSide });
 
     const juce::Font wordFont (bold);
     const auto word = textPath ("Zor", wordFont.withHeight (34.0f), 48.0f, 30.0f, 0.5f);
@@ -121,8 +145,11 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return stream.openedOk() && png.writeImageToStream (image, stream);
 }
 
-// Draws the images and writes them into the folder; returns the process's exit code.
-int writeImages (const juce::File& folder)
+// The sizes of the desktop icon: those the icon theme's fixed-size folders hold.
+constexpr int iconSizes[] = { 16, 24, 32, 48, 64, 128, 256 };
+
+// Draws the images and writes them into their folders; returns the process's exit code.
+int writeImages (const juce::File& folder, const juce::File& iconFolder)
 {
     const auto bold = loadTypeface ("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
     const auto regular = loadTypeface ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
@@ -133,16 +160,20 @@ int writeImages (const juce::File& folder)
     }
 
     folder.createDirectory();
+    iconFolder.createDirectory();
 
-    const std::pair<juce::Image, const char*> images[] = {
-        { makeMakerLogo (bold, regular), "logo_Zor_150x48.png" },
-        { makeProductLogo (bold), "Tavelo_logo_180x48.png" },
+    std::vector<std::pair<juce::Image, juce::File>> images {
+        { makeMakerLogo (bold, regular), folder.getChildFile ("logo_Zor_150x48.png") },
+        { makeProductLogo (bold), folder.getChildFile ("Tavelo_logo_180x48.png") },
     };
+    for (const auto size : iconSizes)
+        images.emplace_back (makeIcon (size),
+                             iconFolder.getChildFile ("icon_" + juce::String (size) + ".png"));
 
-    for (const auto& [image, name] : images)
-        if (! writePng (image, folder.getChildFile (name)))
+    for (const auto& [image, file] : images)
+        if (! writePng (image, file))
         {
-            std::cerr << "cannot write " << folder.getChildFile (name).getFullPathName() << "\n";
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
             return 1;
         }
 
@@ -152,13 +183,14 @@ int writeImages (const juce::File& folder)
 
 int main (int argc, char* argv[])
 {
-    if (argc != 2)
+    if (argc != 3)
     {
-        std::cerr << "usage: MakeImages <output folder>\n";
+        std::cerr << "usage: MakeImages <resources folder> <icon folder>\n";
         return 2;
     }
 
-    const auto result = writeImages (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    const auto result = writeImages (here.getChildFile (argv[1]), here.getChildFile (argv[2]));
 
     // The font caches are framework singletons; they go before the program's statics do.
     juce::DeletedAtShutdown::deleteAll();
