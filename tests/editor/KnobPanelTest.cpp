@@ -3,6 +3,8 @@
 // shown on the panel sets every control without being written back.
 
 #include "editor/ZorTaveloAudioProcessorEditor.h"
+#include "engine/ZorParameter.h"
+#include "support/HostListener.h"
 #include "support/MouseEvents.h"
 #include "support/OpenEditor.h"
 
@@ -142,5 +144,81 @@ TEST (KnobPanelControls, ShowsEveryFieldOfARecordWithoutWritingItBack)
     EXPECT_EQ (panel.masterButton->state, 1);
     EXPECT_EQ (panel.preampSelector->getSelectedId(), 4);
     EXPECT_TRUE (haveSameBytes (engine.getSettings(), before));
+}
+} // namespace
+
+namespace
+{
+// Every edit made on the panel reaches the host inside a gesture of its own parameter (begin, values,
+// end), and the engine then holds exactly the real value of the host's value.
+TEST (KnobPanelControls, EveryEditReachesTheHostAsAGesture)
+{
+    namespace index = ParameterIndex;
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& panel = *open.screen().knobPanel;
+    panel.setBounds (0, 0, 800, 260);
+
+    const auto engineMatchesHost = [&processor]
+    {
+        const auto settings = processor.getEngine()->getSettings();
+        for (int i = 0; i < index::count; ++i)
+            if (realParameterValue (settings, i) !=
+                realFromNormalised (i, processor.parameters[static_cast<size_t> (i)]->getValue()))
+                return false;
+        return true;
+    };
+
+    struct Edit
+    {
+        juce::String what;
+        std::function<void()> make;
+    };
+    std::vector<Edit> edits;
+    for (const auto& c : knobCases (panel))
+    {
+        // Each edit starts from a value inside the knob's range, away from its default.
+        auto* knob = c.knob;
+        const auto value = c.value;
+        const juce::Point<int> centre { knob->getWidth() / 2, knob->getHeight() / 2 };
+        edits.push_back ({ c.name + " dragged", [knob, value, centre]
+                           {
+                               knob->setValue (value, juce::dontSendNotification);
+                               const auto down = test::mouseEvent (*knob, centre);
+                               knob->mouseDown (down);
+                               for (const int dy : { -10, -25, -40 })
+                                   knob->mouseDrag (
+                                       down.withNewPosition (centre.translated (0, dy).toFloat()));
+                               knob->mouseUp (down.withNewPosition (centre.translated (0, -40).toFloat()));
+                           } });
+        edits.push_back ({ c.name + " wheel", [knob, value, centre]
+                           {
+                               knob->setValue (value, juce::dontSendNotification);
+                               knob->mouseWheelMove (test::mouseEvent (*knob, centre),
+                                                     { 0.0f, 0.5f, false, false, false });
+                           } });
+        edits.push_back ({ c.name + " Alt double-click", [knob, value, centre]
+                           {
+                               knob->setValue (value, juce::dontSendNotification);
+                               knob->mouseDoubleClick (
+                                   test::mouseEvent (*knob, centre, juce::ModifierKeys::altModifier, 2));
+                           } });
+    }
+    for (auto* button : { panel.masterButton.get(), panel.bands[2].activeButton.get() })
+        edits.push_back ({ "switch " + button->getName(), [button] {
+                              button->mouseUp (test::mouseEvent (*button, { 5, 5 }));
+                          } });
+    edits.push_back ({ "preamp selector",
+                       [&panel] { panel.preampSelector->setSelectedId (4, juce::sendNotificationSync); } });
+
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.what);
+        test::HostListener host (processor);
+        edit.make();
+        EXPECT_FALSE (host.changes.empty());
+        EXPECT_TRUE (host.everyValueInAGesture());
+        EXPECT_TRUE (engineMatchesHost());
+    }
 }
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -425,6 +426,47 @@ TEST (EngineReplacement, ReappliesEveryParameterAndTellsTheHostNothing)
     EXPECT_EQ (rebinds, 1);
     EXPECT_TRUE (host.changes.empty());
     EXPECT_TRUE (haveSameBytes (processor.getEngine()->getSettings(), settingsBefore));
+}
+
+// A host restores a state right after preparing the plug-in from another thread: once the plug-in has
+// finished its engine replacement on the message thread, every restored value is still there and the
+// host has heard nothing since the restore.
+TEST (EngineReplacement, ARestoreAfterAPrepareFromAnotherThreadStays)
+{
+    constexpr double rates[] = { 44100.0, 48000.0, 96000.0 };
+    ZorTaveloAudioProcessor processor;
+    juce::Random random (21);
+    int rebinds = 0;
+    processor.onEngineRecreated = [&] (EQEngine&) { ++rebinds; };
+
+    for (int round = 0; round < 12; ++round)
+    {
+        std::thread host ([&] { processor.prepareToPlay (rates[round % 3], 128 + round); });
+        host.join();
+
+        for (auto* parameter : processor.parameters)
+            parameter->setValue (random.nextFloat());
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        std::vector<float> saved;
+        for (auto* parameter : processor.parameters)
+            saved.push_back (parameter->getValue());
+
+        for (auto* parameter : processor.parameters)
+            parameter->setValue (random.nextFloat());
+        test::HostListener heard (processor);
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        test::pumpUntil ([&] { return rebinds == round + 1; });
+
+        for (size_t i = 0; i < saved.size(); ++i)
+            ASSERT_EQ (processor.parameters[i]->getValue(), saved[i])
+                << "round " << round << ", parameter " << i;
+        EXPECT_TRUE (heard.changes.empty());
+        const auto settings = processor.getEngine()->getSettings();
+        for (int i = 0; i < ParameterIndex::count; ++i)
+            ASSERT_EQ (realParameterValue (settings, i),
+                       realFromNormalised (i, saved[static_cast<size_t> (i)]));
+    }
 }
 
 TEST (EngineReplacement, OffTheMessageThreadTheOldEngineLivesUntilTheEditorIsRebound)

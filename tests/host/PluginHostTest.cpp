@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -454,6 +455,71 @@ TEST_P (HostedPlugin, RefusesHostileStatesQuickly)
         juce::MemoryBlock after;
         instance->getStateInformation (after);
         EXPECT_EQ (after, before);
+    }
+}
+
+// The host's view of the plug-in's 23 values: its parameters for a VST3, the plug-in's own state for an
+// LV2 (the framework's LV2 host does not follow parameters published as properties).
+std::vector<float> hostValues (juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+    if (instance.getPluginDescription().pluginFormatName == "VST3")
+    {
+        for (auto* parameter : instance.getParameters())
+            if (parameter->getName (64) != "Bypass")
+                values.push_back (parameter->getValue());
+        return values;
+    }
+
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    const auto text = state.toString();
+    const auto encoded = text.fromFirstOccurrenceOf ("StateString>", false, false)
+                             .fromFirstOccurrenceOf ("\"", false, false)
+                             .upToFirstOccurrenceOf ("\"", false, false);
+    juce::MemoryBlock pluginState;
+    if (pluginState.fromBase64Encoding (encoded))
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (
+                pluginState.getData(), static_cast<int> (pluginState.getSize())))
+            for (const auto* element : xml->getChildIterator())
+                values.push_back (static_cast<float> (element->getDoubleAttribute ("ValueFloat")));
+    return values;
+}
+
+// A host that has just prepared the plug-in again (a new sample rate or block size) restores a state, as
+// when a user loads a preset or undoes: every restored value stays, whatever the plug-in still had to do
+// for its new configuration.
+TEST_P (HostedPlugin, ARestoreIsNeverUndoneAfterAPrepare)
+{
+    constexpr int rounds = 200;
+    constexpr double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0 };
+    constexpr int blockSizes[] = { 64, 256, 512, 1024 };
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    juce::Random random (0x5f69c73);
+    auto parameters = instance->getParameters();
+
+    const auto setAll = [&random, &parameters]
+    {
+        for (auto* parameter : parameters)
+            if (parameter->getName (64) != "Bypass")
+                parameter->setValue (random.nextFloat());
+    };
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (rates[round % 4], blockSizes[(round / 4) % 4]);
+        setAll();
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        const auto saved = hostValues (*instance);
+
+        setAll();
+        instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        ASSERT_EQ (hostValues (*instance), saved) << "round " << round;
     }
 }
 
