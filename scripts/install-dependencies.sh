@@ -13,7 +13,7 @@ build_packages=(
     fonts-dejavu-core fonts-liberation2
 )
 test_packages=(
-    libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+    libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
     xvfb xauth x11-utils x11-apps xdotool python3
     lilv-utils liblilv-dev lv2-dev sordi sox jalv jackd2 jack-tools
     # Other makers' LV2 plug-ins on the system's LV2 path: the host tests must find ours among them.

@@ -9,7 +9,7 @@ scripts/install-dependencies.sh test
 jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/ccache}"
-launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+tree_options=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 # Pin the fonts, so that drawing does not depend on what else is installed.
 export JUCE_FONT_PATH=/usr/share/fonts/truetype/dejavu
@@ -21,15 +21,21 @@ run_suite() {
     (cd "$tree" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 "$@")
 }
 
+echo "== Formatting: every source as clang-format lays it out"
+git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
+
+# Warnings in the project's own sources fail every build below.
+tree_options+=(-DZT_WARNINGS_AS_ERRORS=ON)
+
 echo "== Debug build: every test, the plug-in bundles in real hosts, the benchmark built"
 cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_BUILD_BENCHMARKS=ON \
-    "${launcher[@]}" >/dev/null
+    "${tree_options[@]}" >/dev/null
 run_suite build/debug
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests, then the fuzzers"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_BUILD_FUZZERS=ON \
     -DZT_FORMATS=Standalone -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DZT_SANITIZERS=fuzzer-no-link,address,undefined "${launcher[@]}" >/dev/null
+    -DZT_SANITIZERS=fuzzer-no-link,address,undefined "${tree_options[@]}" >/dev/null
 cmake --build build/asan -j"$jobs" --target zt_tests zt_state_fuzzer zt_html_fuzzer zt_settings_fuzzer \
     zt_number_fuzzer
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -71,7 +77,7 @@ fuzz number 30 -dict=tests/fuzz/number.dict
 echo "== ThreadSanitizer: the unit tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_FORMATS=Standalone \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZT_SANITIZERS=thread \
-    "${launcher[@]}" >/dev/null
+    "${tree_options[@]}" >/dev/null
 cmake --build build/tsan -j"$jobs" --target zt_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 (cd build/tsan && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 -L unit)

@@ -165,15 +165,14 @@ void ZorTaveloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     if (! isUsableSampleRate (sampleRate))
         return;
 
-    if (! replaceEngineFor (sampleRate, maximumExpectedSamplesPerBlock))
-    {
-        // The same engine goes on. An LV2 host learns values only from the plug-in's reports, which its
-        // wrapper sends with the values current then: one that has just inserted the plug-in hears them
-        // all.
-        if (wrapperType == wrapperType_LV2)
-            notifyHostOfAllParameters();
+    // An LV2 host learns values only from the plug-in's reports, which its wrapper sends from the next
+    // block on with the values current then: one that has just inserted the plug-in hears them all.
+    const bool replaced = replaceEngineFor (sampleRate, maximumExpectedSamplesPerBlock);
+    if (wrapperType == wrapperType_LV2)
+        notifyHostOfAllParameters();
+
+    if (! replaced)
         return;
-    }
 
     // Values changed while the engine was being built reach it now.
     {
