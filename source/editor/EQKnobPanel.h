@@ -15,7 +15,8 @@
 // HELP and the logos. Every control is described by a row of a table (EQKnobPanel.cpp): its name, place,
 // range and the engine operation it drives. Controls write straight into the engine; a 40 ms timer
 // follows the engine's settings record (host automation, loaded states, drags on the curve) and feeds
-// the meters.
+// the meters, which repaint only what changed. The timer does nothing while the panel could not be seen
+// (couldBeSeen).
 class EQKnobPanel : public juce::Component, private juce::Timer
 {
 public:
@@ -55,7 +56,8 @@ public:
         outputReadoutR, phaseReadout, preampLabel;
 
     bool frozen = false;
-    int tickCount = 0;
+    int tickCount = 0; // ticks since the readouts were last set
+    bool wasSeen = false;
     EQSettings snapshot = defaultSettings;
 
     static constexpr juce::uint32 lightBlue = 0xff9ecbe8;

@@ -46,6 +46,7 @@ TaveloUI2::TaveloUI2 (EQEngine* e)
     curveEditor = std::make_unique<EQCurveEditor> (displayHeight, e);
     curveEditor->onBandMoved = [this] (int band, float frequency, float gainDb, bool activate)
     { handleBandMoved (band, frequency, gainDb, activate); };
+    curveEditor->onFrame = [this] (bool scopeChanged) { analyzer->showFrame (scopeChanged); };
     curveEditor->onBandQChanged = [this] (int band, float q)
     {
         if (engine != nullptr)
