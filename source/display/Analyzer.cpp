@@ -106,6 +106,22 @@ void Analyzer::rebuildPlot()
     }
 }
 
+void Analyzer::showFrame (bool scopeChanged)
+{
+    if ((scopeChanged && ! frozen) || peakHoldRunning())
+        repaint();
+}
+
+bool Analyzer::peakHoldRunning() const noexcept
+{
+    if (feed == nullptr || frozen || ! showPeak)
+        return false;
+
+    // The peak search starts at index 1, as in rebuildPlot.
+    return peakLevel > 0.0f || std::any_of (std::begin (feed->scope) + 1, std::end (feed->scope),
+                                            [] (float v) { return v > 0.0f; });
+}
+
 juce::Point<float> Analyzer::dotOnPlot (int pointIndex) const
 {
     const auto at = [this] (int k) { return plotPoints[static_cast<size_t> (k)]; };

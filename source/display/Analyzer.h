@@ -24,6 +24,13 @@ public:
     // this makes no heap call unless the readout's text changes.
     void rebuildPlot();
 
+    // Called at every tick of the display that could be seen, with whether the feed's scope changed:
+    // repaints when a paint would draw something new (a new frame unless frozen, a running peak hold).
+    void showFrame (bool scopeChanged);
+
+    // Whether the next paint moves the peak hold on: a peak is held, or the scope has one to take.
+    bool peakHoldRunning() const noexcept;
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

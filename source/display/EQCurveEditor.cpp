@@ -93,6 +93,7 @@ void EQCurveEditor::setEngine (EQEngine* newEngine)
 //==============================================================================
 void EQCurveEditor::paint (juce::Graphics& g)
 {
+    paintedTraces = currentTraces();
     if (engine == nullptr)
         return;
 
@@ -396,13 +397,28 @@ void EQCurveEditor::showBandMenu (int band, const juce::MouseEvent& e)
 //==============================================================================
 void EQCurveEditor::timerCallback()
 {
-    // Hidden or minimised: no frame and no painting. A waiting block is taken at the first tick after.
-    if (! couldBeSeen (*this))
+    // Hidden, minimised, unmapped or covered: no frame and no painting. A waiting block is taken, and
+    // everything drawn again, at the first tick after.
+    const bool seen = couldBeSeen (*this);
+    const bool seenAgain = seen && ! wasSeen;
+    if (seen != wasSeen)
+        startTimer (seen ? timerMilliseconds : unseenTickMilliseconds);
+    wasSeen = seen;
+    if (! seen)
         return;
 
-    if (engine != nullptr)
-        if (auto& feed = engine->getAnalyzerFeed(); feed.blockReady.load (std::memory_order_acquire))
-            feed.computeFrame();
+    const bool scopeChanged = engine != nullptr && engine->getAnalyzerFeed().computeFrame();
+    if (onFrame)
+        onFrame (scopeChanged);
 
-    repaint();
+    if (seenAgain || drawsSomethingNew())
+        repaint();
+}
+
+bool EQCurveEditor::drawsSomethingNew() const
+{
+    if (! (currentTraces() == paintedTraces))
+        return true;
+
+    return engine != nullptr && (dirty || ! haveSameBytes (engine->getSettings(), snapshot));
 }

@@ -15,7 +15,9 @@ class EQEngine;
 // changes its Q, a double click resets it and a right click opens its menu (solo, shelf or peak).
 //
 // Its 40 ms timer drives the whole display: it has the engine's analyzer feed compute a ready frame and
-// repaints, which repaints the analyzer and the grid underneath.
+// hands it on (onFrame), and repaints itself, with the analyzer and the grid underneath, only when what it
+// draws changed. While it could not be seen (couldBeSeen) the timer does nothing; the first tick after
+// draws everything again.
 class EQCurveEditor : public juce::Component, private juce::Timer
 {
 public:
@@ -49,6 +51,10 @@ public:
     // A shelf or peak chosen in a band's menu.
     std::function<void (int band, int type)> onBandTypeChosen;
 
+    // Called at every tick that could be seen, after the analyzer feed's frame, with whether its scope
+    // changed.
+    std::function<void (bool scopeChanged)> onFrame;
+
     bool showGuides = true;
     bool showBandInfo = true;
 
@@ -72,6 +78,26 @@ public:
 
 private:
     void timerCallback() override;
+
+    // What a paint shows besides the engine's settings: the traces of the mouse and their switches.
+    struct MouseTraces
+    {
+        juce::Point<int> mouse;
+        int hovered;
+        bool guides, bandInfo;
+        bool operator== (const MouseTraces& other) const noexcept
+        {
+            return mouse == other.mouse && hovered == other.hovered && guides == other.guides &&
+                   bandInfo == other.bandInfo;
+        }
+    };
+    MouseTraces currentTraces() const noexcept
+    {
+        return { mousePoint, hoveredBand, showGuides, showBandInfo };
+    }
+
+    // Whether a paint now would draw something other than the last one did.
+    bool drawsSomethingNew() const;
 
     void updateDots();
     void updateResponse();
@@ -109,6 +135,8 @@ private:
     BubbleContent bubbleContent { -1, -1, 0.0f, 0.0f, 0.0f };
     juce::GlyphArrangement bubbleText;
     bool dirty = true;
+    bool wasSeen = false;
+    MouseTraces paintedTraces { { -1, -1 }, -1, false, false };
     std::array<BandDot, numBands> dots {};
     std::array<float, responseSize> response {};
 

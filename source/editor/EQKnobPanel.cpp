@@ -14,6 +14,7 @@ namespace
 {
 constexpr juce::uint32 panelBackground = 0xff2a232d;
 constexpr juce::uint32 meterBackground = 0xff404040;
+constexpr int tickMilliseconds = 40;
 constexpr int readoutEveryTicks = 12;
 constexpr int bandPitch = 85; // band b's controls sit b * bandPitch to the right of band 1's
 
@@ -229,7 +230,7 @@ EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
 
     setSize (width, height);
     updateControls (defaultSettings);
-    startTimer (40);
+    startTimer (tickMilliseconds);
 }
 
 EQKnobPanel::~EQKnobPanel()
@@ -445,8 +446,15 @@ void EQKnobPanel::updateControls (const EQSettings& s)
 
 void EQKnobPanel::timerCallback()
 {
-    // Hidden or minimised: nothing to show. The first tick after catches up with every value.
-    if (engine == nullptr || ! couldBeSeen (*this))
+    // Hidden, minimised, unmapped or covered: nothing to show. The first tick after catches up with every
+    // value, the readouts included.
+    const bool seen = couldBeSeen (*this);
+    if (seen && ! wasSeen)
+        tickCount = readoutEveryTicks;
+    if (seen != wasSeen)
+        startTimer (seen ? tickMilliseconds : unseenTickMilliseconds);
+    wasSeen = seen;
+    if (engine == nullptr || ! seen)
         return;
 
     const EQSettings current = engine->getSettings();

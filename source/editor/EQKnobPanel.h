@@ -16,7 +16,8 @@
 // HELP and the logos. Every control is described by a row of a table (EQKnobPanel.cpp): its name, place,
 // range and the host parameter it drives. Controls change the host parameters through `edits`, which
 // drive the engine; a 40 ms timer follows the engine's settings record (these edits, host automation,
-// loaded states, drags on the curve) and feeds the meters.
+// loaded states, drags on the curve) and feeds the meters, which repaint only what changed. The timer
+// does nothing while the panel could not be seen (couldBeSeen).
 class EQKnobPanel : public juce::Component, private juce::Timer
 {
 public:
@@ -59,7 +60,8 @@ public:
         outputReadoutR, phaseReadout, preampLabel;
 
     bool frozen = false;
-    int tickCount = 0;
+    int tickCount = 0; // ticks since the readouts were last set
+    bool wasSeen = false;
     EQSettings snapshot = defaultSettings;
 
     static constexpr juce::uint32 lightBlue = 0xff9ecbe8;

@@ -24,6 +24,8 @@ void vuMeter::setSegments (int green, int yellow, int red)
 
 void vuMeter::setLevel (float value)
 {
+    const auto shownLevel = level;
+
     // A follower fed with NaN audio shows as silence rather than breaking the arithmetic below.
     level = std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
 
@@ -33,7 +35,13 @@ void vuMeter::setLevel (float value)
         level = (db - minDb) / (maxDb - minDb);
     }
 
-    repaint();
+    if (level != shownLevel || peakHoldRunning())
+        repaint();
+}
+
+bool vuMeter::peakHoldRunning() const noexcept
+{
+    return showPeak && (peakLevel > 0.0f || level > peakLevel);
 }
 
 void vuMeter::paint (juce::Graphics& g)

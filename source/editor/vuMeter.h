@@ -16,9 +16,12 @@ public:
     // Rebuilds the segments from the bottom up: green, then yellow, then red.
     void setSegments (int green, int yellow, int red);
 
-    // Takes a linear amplitude (or, when linear, a 0 … 1 value), scales it to the bar and repaints.
-    // The dB scale needs minDb < maxDb.
+    // Takes a linear amplitude (or, when linear, a 0 … 1 value) and scales it to the bar. Repaints when
+    // the bar changes or the peak hold runs. The dB scale needs minDb < maxDb.
     void setLevel (float value);
+
+    // Whether the next paint moves the peak hold on: a peak is held, or the level takes a new one.
+    bool peakHoldRunning() const noexcept;
 
     void paint (juce::Graphics& g) override;
 

@@ -45,23 +45,24 @@ void AnalyzerFeed::clear() noexcept
     displayClearRequested.store (true, std::memory_order_release);
 }
 
-void AnalyzerFeed::applyPendingDisplayClear() noexcept
+bool AnalyzerFeed::applyPendingDisplayClear() noexcept
 {
     if (! displayClearRequested.exchange (false, std::memory_order_acq_rel))
-        return;
+        return false;
 
     std::fill (std::begin (scope), std::end (scope), 0.0f);
 
     // A block still waiting holds samples from before the clear: it is dropped, not shown.
     blockReady.store (false, std::memory_order_release);
+    return true;
 }
 
-void AnalyzerFeed::computeFrame() noexcept
+bool AnalyzerFeed::computeFrame() noexcept
 {
-    applyPendingDisplayClear();
+    const bool cleared = applyPendingDisplayClear();
 
     if (! blockReady.load (std::memory_order_acquire))
-        return;
+        return cleared;
 
     window.multiplyWithWindowingTable (fftData, static_cast<size_t> (fftSize));
     fft.performFrequencyOnlyForwardTransform (fftData);
@@ -81,4 +82,5 @@ void AnalyzerFeed::computeFrame() noexcept
     }
 
     blockReady.store (false, std::memory_order_release);
+    return true;
 }

@@ -39,11 +39,13 @@ public:
     // at its next block and the display side at its next frame or paint.
     void clear() noexcept;
 
-    // Message thread: turns a ready block into the next frame of `scope` and releases the block.
-    void computeFrame() noexcept;
+    // Message thread: turns a ready block into the next frame of `scope` and releases the block. Returns
+    // whether `scope` changed (a frame, or a pending clear applied).
+    bool computeFrame() noexcept;
 
     // Message thread: applies a pending clear of `scope`; a block still waiting is dropped with it.
-    void applyPendingDisplayClear() noexcept;
+    // Returns whether there was one.
+    bool applyPendingDisplayClear() noexcept;
 
     juce::dsp::FFT fft { fftOrder };
     juce::dsp::WindowingFunction<float> window { static_cast<size_t> (fftSize),

@@ -1,6 +1,7 @@
 #include "ZorAnimatedAboutScreen.h"
 
 #include "display/RoundedCorners.h"
+#include "display/Visibility.h"
 
 namespace
 {
@@ -57,6 +58,10 @@ void ZorAnimatedAboutScreen::close()
 
 void ZorAnimatedAboutScreen::timerCallback()
 {
+    // The wave stands still while the window is unmapped or minimised.
+    if (! couldBeSeen (*this))
+        return;
+
     advanceWave();
     repaint();
 }

@@ -26,7 +26,7 @@ public:
     float getSpeed() const noexcept { return speed; }
     float getAmplitude() const noexcept { return amplitude; }
 
-    // Every 40 ms while shown: advances the wave one step and repaints.
+    // Every 40 ms while shown and its window could be seen: advances the wave one step and repaints.
     void timerCallback() override;
 
     // One step of the wave: moves every phase and rebuilds the wave and its rounded outline in the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XWindows.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,9 @@ class JuceEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // Tests that open a real window need these before the framework's first window.
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+            internWindowManagerAtoms();
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         juce::Logger::setCurrentLogger (&logger);
     }

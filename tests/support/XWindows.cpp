@@ -1,0 +1,86 @@
+// The framework's X11 declarations (its window system, the library it loads and Xlib's types).
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "XWindows.h"
+
+#include "MessageLoop.h"
+
+namespace test
+{
+namespace
+{
+::Window nativeWindowOf (juce::ComponentPeer& peer)
+{
+    return static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
+}
+} // namespace
+
+void internWindowManagerAtoms()
+{
+    static const char* const names[] = {
+        "WM_PROTOCOLS",
+        "WM_TAKE_FOCUS",
+        "WM_DELETE_WINDOW",
+        "WM_CHANGE_STATE",
+        "WM_STATE",
+        "_NET_WM_PING",
+        "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_WINDOW_TYPE_DIALOG",
+        "_NET_WM_WINDOW_TYPE_COMBO",
+        "_NET_WM_STATE",
+        "_NET_WM_STATE_HIDDEN",
+        "_NET_WM_STATE_FULLSCREEN",
+        "_NET_WM_STATE_SKIP_TASKBAR",
+        "_NET_WM_STATE_ABOVE",
+        "_NET_WM_ALLOWED_ACTIONS",
+        "_NET_WM_ACTION_RESIZE",
+        "_NET_WM_ACTION_FULLSCREEN",
+        "_NET_WM_ACTION_MINIMIZE",
+        "_NET_WM_ACTION_CLOSE",
+        "_NET_FRAME_EXTENTS",
+        "_NET_WORKAREA",
+        "_MOTIF_WM_HINTS",
+        "_WIN_HINTS",
+        "KWM_WIN_DECORATION",
+        "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
+    };
+
+    // The framework binds the library's functions when its window system starts, which is later.
+    auto* x = juce::X11Symbols::getInstance();
+    if (! x->loadAllSymbols())
+        return;
+
+    static auto* const display = x->xOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+
+    for (const auto* name : names)
+        x->xInternAtom (display, name, False);
+    x->xSync (display, False);
+}
+
+bool isViewable (juce::ComponentPeer& peer)
+{
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes {};
+    return juce::X11Symbols::getInstance()->xGetWindowAttributes (display, nativeWindowOf (peer),
+                                                                  &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+bool setMapped (juce::ComponentPeer& peer, bool mapped)
+{
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto* x = juce::X11Symbols::getInstance();
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        if (mapped)
+            x->xMapWindow (display, nativeWindowOf (peer));
+        else
+            x->xUnmapWindow (display, nativeWindowOf (peer));
+        x->xSync (display, False);
+    }
+    return pumpUntil ([&] { return isViewable (peer) == mapped; });
+}
+} // namespace test
