@@ -2,8 +2,8 @@
 // crafted inputs as long as the settings file's size cap allows, each shaped against one part of the
 // reader. The counters name the slowest input of each set and its time per byte; an input whose reading
 // were not linear in its length would stand out by far in the crafted set.
-#include "engine/StateDocument.h"
-#include "engine/XmlReader.h"
+#include "input/StateDocument.h"
+#include "input/XmlReader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -32,8 +32,8 @@ struct PlayingEditor
         // The EQ on, so that the output and phase meters move too.
         editor->mainScreen->engine->setMasterActive (true);
         const auto size = editor->mainScreen->settingsPanel->store.getWindowSizeFor (windowSizeChoice);
-        editor->setSize (size.getWidth(), size.getHeight());
-        target = juce::Image (juce::Image::RGB, size.getWidth(), size.getHeight(), true);
+        editor->setSize (size.width, size.height);
+        target = juce::Image (juce::Image::RGB, size.width, size.height, true);
         {
             juce::Graphics g (target);
             editor->paintEntireComponent (g, true);
@@ -87,7 +87,7 @@ struct PlayingEditor
         panel.phaseReadout.setText (vuMeter::phaseText (phase), juce::dontSendNotification);
 
         auto& feed = panel.engine->getAnalyzerFeed();
-        if (feed.blockReady.load (std::memory_order_acquire))
+        if (feed.isBlockReady())
             feed.computeFrame();
 
         juce::RectangleList<int> dirty;

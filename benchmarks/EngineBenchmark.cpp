@@ -6,11 +6,11 @@
 // median over the repeats; the table after the run gives each in ns per stereo frame and against the
 // plain loop.
 #include "MedianRuns.h"
-#include "engine/ChainRunner.h"
-#include "engine/PreampConvolver.h"
-#include "engine/PreampResponses.h"
-#include "engine/StagePipeline.h"
-#include "engine/ZorParameter.h"
+#include "dsp/ChainRunner.h"
+#include "dsp/PreampConvolver.h"
+#include "dsp/PreampResponses.h"
+#include "dsp/StagePipeline.h"
+#include "plugin/ZorTaveloAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Cost of the meters per stereo frame: the four level followers and the phase follower over one
 // 512-sample block of a stereo signal, as the engine runs them after the EQ: four lanes at a time
 // (every processor) and eight (processors with AVX2).
-#include "engine/ChainRunner.h"
-#include "engine/MeterBankWidePass.h"
+#include "dsp/ChainRunner.h"
+#include "dsp/MeterBankWidePass.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // high shelf, low-pass) with its meters and analyzer as they are by default. The CPU time is the
 // process's, so that work a plug-in hands to threads of its own counts too.
 #include "MedianRuns.h"
-#include "engine/ParameterConversion.h"
+#include "model/ParameterConversion.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

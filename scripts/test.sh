@@ -46,15 +46,24 @@ cmake --build build/asan -j"$jobs" --target zt_tests zt_state_fuzzer zt_html_fuz
 repeat_filter='Lifetime.*:EngineReplacement.*:Editor.SurvivesEngineReplacementFromAnotherThread'
 repeat_filter+=':Editor.OpensAndClosesManyTimesWhileAudioRuns:UpdateCheck.NoCheckOutlives*'
 repeat_filter+=':UpdateCheck.CheckerDeletedDuringTheRequest*'
+# Every test that runs code of ours on more than one thread: the repeated ones, the audio thread beside
+# parameter changes, and the update check's thread.
+threading_filter="$repeat_filter:RealtimeSafety.*:SignalChain.*:UpdateCheck.*:Editor.RebindsWhenTheEngineIsReplacedOnTheMessageThread"
+run_zt_tests() {
+    local tree=$1 log=$2
+    shift 2
+    if ! (cd "$tree" && xvfb-run -a -s "-screen 0 1280x1024x24" tests/zt_tests "$@" --gtest_brief=1 \
+        >"$log" 2>&1); then
+        tail -n 100 "$tree/$log"
+        return 1
+    fi
+    tail -n 2 "$tree/$log"
+}
 repeat_threading_tests() {
     local tree=$1 repeats=$2
     echo "== $tree: the lifetime and threading tests, $repeats times"
-    if ! (cd "$tree" && xvfb-run -a -s "-screen 0 1280x1024x24" tests/zt_tests --gtest_filter="$repeat_filter" \
-        --gtest_repeat="$repeats" --gtest_break_on_failure --gtest_brief=1 >repeats.log 2>&1); then
-        tail -n 100 "$tree/repeats.log"
-        return 1
-    fi
-    tail -n 2 "$tree/repeats.log"
+    run_zt_tests "$tree" repeats.log --gtest_filter="$repeat_filter" --gtest_repeat="$repeats" \
+        --gtest_break_on_failure
 }
 ASAN_OPTIONS=detect_leaks=1 repeat_threading_tests build/asan "${ZT_REPEATS:-20}"
 
@@ -74,14 +83,24 @@ fuzz html 30 -dict=tests/fuzz/html.dict
 fuzz settings 45 -dict=tests/fuzz/settings.dict -max_len=16384
 fuzz number 30 -dict=tests/fuzz/number.dict
 
-echo "== ThreadSanitizer: the unit tests"
+echo "== ThreadSanitizer: every test that runs on more than one thread"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_FORMATS=Standalone \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZT_SANITIZERS=thread \
     "${tree_options[@]}" >/dev/null
 cmake --build build/tsan -j"$jobs" --target zt_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-(cd build/tsan && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 -L unit)
+run_zt_tests build/tsan threading.log --gtest_filter="$threading_filter"
 repeat_threading_tests build/tsan "${ZT_REPEATS:-20}"
+
+# The optimisation users get: the audio path's exactness, real-time safety and saved state, built in
+# Release. (The host tests load the Release bundles in the package stage below.)
+echo "== Release build: exactness, real-time safety, parameters and saved state"
+cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_TESTS=ON \
+    -DZT_FORMATS=Standalone "${tree_options[@]}" >/dev/null
+cmake --build build/release-tests -j"$jobs" --target zt_tests
+release_filter='ChainExactness*:FilterResponse*:FilterDesign.*:Metering*:MeterTimes*:EngineAnalyzerFeed.*'
+release_filter+=':SignalChain.*:EngineReplacement.*:RealtimeSafety.*:Preamp*:SavedState.*:ParameterModel.*'
+run_zt_tests build/release-tests release.log --gtest_filter="$release_filter"
 
 echo "== The Debian package: built in Release, checked, installed, run from the system folders, removed"
 bash tests/package/package_test.sh build/debug

@@ -1,7 +1,7 @@
-#include "Analyzer.h"
+#include "display/Analyzer.h"
 
-#include "DisplayAxes.h"
-#include "RoundedCorners.h"
+#include "display/DisplayAxes.h"
+#include "widgets/RoundedCorners.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,8 +47,8 @@ void Analyzer::rebuildPlot()
     if (feed == nullptr)
         return;
 
-    const auto& scope = feed->scope;
-    const float binFrequency = feed->binFrequency;
+    const auto& scope = feed->getScope();
+    const float binFrequency = feed->getBinFrequency();
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
@@ -64,7 +64,7 @@ void Analyzer::rebuildPlot()
 
     for (int i = 1; i < AnalyzerFeed::scopeSize; ++i)
     {
-        const float value = scope[i];
+        const float value = scope[static_cast<size_t> (i)];
         const juce::Point<float> point { DisplayAxes::frequencyToX (static_cast<float> (i) * binFrequency, w),
                                          h - value * h };
 
@@ -118,7 +118,7 @@ bool Analyzer::peakHoldRunning() const noexcept
         return false;
 
     // The peak search starts at index 1, as in rebuildPlot.
-    return peakLevel > 0.0f || std::any_of (std::begin (feed->scope) + 1, std::end (feed->scope),
+    return peakLevel > 0.0f || std::any_of (feed->getScope().begin() + 1, feed->getScope().end(),
                                             [] (float v) { return v > 0.0f; });
 }
 
@@ -136,7 +136,8 @@ juce::Point<float> Analyzer::dotOnPlot (int pointIndex) const
 void Analyzer::updatePeakText (float frequency)
 {
     char text[sizeof (peakTextBuffer)];
-    std::snprintf (text, sizeof (text), "%.2f dB @ %.2f Hz", static_cast<double> (peakLevel * 72.0f - 72.0f),
+    std::snprintf (text, sizeof (text), "%.2f dB @ %.2f Hz",
+                   static_cast<double> (AnalyzerFeed::levelToDecibels (peakLevel)),
                    static_cast<double> (frequency));
     if (std::strcmp (text, peakTextBuffer) == 0)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/AnalyzerFeed.h"
+#include "dsp/AnalyzerFeed.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

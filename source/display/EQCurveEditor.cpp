@@ -1,9 +1,10 @@
-#include "EQCurveEditor.h"
+#include "display/EQCurveEditor.h"
 
-#include "Visibility.h"
+#include "widgets/Visibility.h"
 
-#include "DisplayAxes.h"
+#include "display/DisplayAxes.h"
 #include "engine/EQEngine.h"
+#include "model/ParameterConversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,8 @@ constexpr float firstFrequency = 1.0f;
 constexpr float frequencyStep = 33.331665f; // 19999 Hz / 600
 constexpr float curveOffset = 5.0f;         // pixels to the right of the frequency mapping
 constexpr float defaultQ = 1.0f;
-constexpr float lowestQ = 0.1f;
-constexpr float highestQ = 10.0f;
+constexpr float lowestQ = ParameterConversion::qRange.toReal (0.0f);
+constexpr float highestQ = ParameterConversion::qRange.toReal (1.0f);
 
 const juce::Colour curveColour { 0xffadd8e6 };
 const juce::Colour soloDotColour { 0xffff0000 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EQSettings.h"
+#include "model/EQSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

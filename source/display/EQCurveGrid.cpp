@@ -1,6 +1,6 @@
-#include "EQCurveGrid.h"
+#include "display/EQCurveGrid.h"
 
-#include "DisplayAxes.h"
+#include "display/DisplayAxes.h"
 
 namespace
 {
@@ -58,10 +58,13 @@ void EQCurveGrid::drawScale (juce::Graphics& g) const
                     juce::Justification::topLeft, true);
     }
 
-    // The edges (+-24 dB, 0 and -72 dB) carry neither tick nor label; 0 dB gets the centre line.
+    // The edges (the gain range's ends, 0 dB and the analyzer's floor) carry neither tick nor label;
+    // 0 dB gets the centre line.
     juce::Path ticks;
+    const int topGain = static_cast<int> (DisplayAxes::topGain);
+    const int analyzerSpan = static_cast<int> (AnalyzerFeed::spanDecibels);
 
-    for (int gain = 23; gain >= -23; --gain)
+    for (int gain = topGain - 1; gain > -topGain; --gain)
     {
         const float y = DisplayAxes::gainToY (static_cast<float> (gain), height);
         ticks.addLineSegment ({ 0.0f, y, static_cast<float> (tickLength), y }, 1.0f);
@@ -73,7 +76,7 @@ void EQCurveGrid::drawScale (juce::Graphics& g) const
                         juce::Justification::topLeft, true);
     }
 
-    for (int level = -1; level >= -71; --level)
+    for (int level = -1; level > -analyzerSpan; --level)
     {
         const float y = DisplayAxes::levelToY (static_cast<float> (level), height);
         ticks.addLineSegment ({ width - static_cast<float> (tickLength), y, width, y }, 1.0f);

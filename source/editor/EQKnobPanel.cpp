@@ -1,10 +1,11 @@
-#include "EQKnobPanel.h"
-#include "Snowflake.h"
+#include "editor/EQKnobPanel.h"
+#include "widgets/Snowflake.h"
 
-#include "display/Visibility.h"
+#include "widgets/Visibility.h"
 
-#include "engine/ParameterTable.h"
-#include "engine/PreampTable.h"
+#include "model/ParameterConversion.h"
+#include "model/ParameterTable.h"
+#include "model/PreampTable.h"
 
 #include <BinaryData.h>
 
@@ -46,10 +47,23 @@ struct KnobScale
     const char* suffix;
 };
 
-constexpr KnobScale frequencyScale { 20.0, 20000.0, 0.0, 0.4, 0.0, 0, " Hz" };
-constexpr KnobScale bandGainScale { -24.0, 24.0, 0.1, 1.0, 0.0, 1, " dB" };
-constexpr KnobScale qScale { 0.1, 10.0, 0.01, 1.0, 1.0, 2, "" };
-constexpr KnobScale outLevelScale { -12.0, 12.0, 0.0, 1.0, 0.0, 1, " dB" };
+// A knob travels over its parameter's whole range.
+constexpr KnobScale scaleOver (ParameterConversion::LinearRange range, double interval, double skew,
+                               double midPoint, int decimals, const char* suffix)
+{
+    return { static_cast<double> (range.toReal (0.0f)),
+             static_cast<double> (range.toReal (1.0f)),
+             interval,
+             skew,
+             midPoint,
+             decimals,
+             suffix };
+}
+
+constexpr KnobScale frequencyScale = scaleOver (ParameterConversion::frequencyRange, 0.0, 0.4, 0.0, 0, " Hz");
+constexpr KnobScale bandGainScale = scaleOver (ParameterConversion::bandGainRange, 0.1, 1.0, 0.0, 1, " dB");
+constexpr KnobScale qScale = scaleOver (ParameterConversion::qRange, 0.01, 1.0, 1.0, 2, "");
+constexpr KnobScale outLevelScale = scaleOver (ParameterConversion::masterGainRange, 0.0, 1.0, 0.0, 1, " dB");
 
 // The knobs of each band: band b's sit b * bandPitch to the right of band 1's. Each shows a field of the
 // settings record, sends its moves to the band's host parameter (band 1's index plus b), and returns

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "MetalKnob.h"
-#include "SquareButton.h"
 #include "engine/EQEngine.h"
-#include "engine/ParameterEdits.h"
-#include "vuMeter.h"
+#include "plugin/ParameterEdits.h"
+#include "widgets/MetalKnob.h"
+#include "widgets/SquareButton.h"
+#include "widgets/vuMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

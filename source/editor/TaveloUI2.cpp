@@ -1,10 +1,10 @@
-#include "TaveloUI2.h"
+#include "editor/TaveloUI2.h"
 
-#include "engine/ParameterConversion.h"
-#include "engine/ParameterTable.h"
-#include "screens/MakerSite.h"
-#include "screens/ScreenSize.h"
-#include "screens/SettingsKeys.h"
+#include "model/ParameterConversion.h"
+#include "model/ParameterTable.h"
+#include "model/ScreenSize.h"
+#include "platform/MakerSite.h"
+#include "platform/SettingsKeys.h"
 
 #include <array>
 
@@ -108,8 +108,8 @@ void TaveloUI2::getWindowSize (int& width, int& height)
 {
     const auto& store = settingsPanel->store;
     const auto size = store.getWindowSizeFor (store.getStoredInt (SettingsKeys::windowSize));
-    width = size.getWidth();
-    height = size.getHeight();
+    width = size.width;
+    height = size.height;
 }
 
 void TaveloUI2::paint (juce::Graphics& g)
@@ -229,7 +229,7 @@ void TaveloUI2::resizeWindow (int choice)
     if (auto* parent = getParentComponent())
     {
         const auto size = settingsPanel->store.getWindowSizeFor (choice);
-        parent->setSize (size.getWidth(), size.getHeight());
+        parent->setSize (size.width, size.height);
     }
 }
 

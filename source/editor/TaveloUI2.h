@@ -1,16 +1,16 @@
 #pragma once
 
-#include "EQKnobPanel.h"
 #include "display/Analyzer.h"
 #include "display/EQCurveEditor.h"
 #include "display/EQCurveGrid.h"
+#include "editor/EQKnobPanel.h"
 #include "engine/EQEngine.h"
-#include "engine/ParameterEdits.h"
-#include "engine/ZorTaveloAudioProcessor.h"
-#include "screens/OneShotTimer.h"
+#include "plugin/ParameterEdits.h"
+#include "plugin/ZorTaveloAudioProcessor.h"
 #include "screens/ZorAnimatedAboutScreen.h"
 #include "screens/ZorInlineHelp.h"
 #include "screens/ZorSettings.h"
+#include "widgets/OneShotTimer.h"
 
 #include <juce_opengl/juce_opengl.h>
 

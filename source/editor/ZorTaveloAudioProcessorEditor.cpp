@@ -1,6 +1,6 @@
-#include "ZorTaveloAudioProcessorEditor.h"
+#include "editor/ZorTaveloAudioProcessorEditor.h"
 
-#include "screens/AsyncCheckUpdate.h"
+#include "platform/AsyncCheckUpdate.h"
 
 ZorTaveloAudioProcessorEditor::ZorTaveloAudioProcessorEditor (ZorTaveloAudioProcessor& p)
     : AudioProcessorEditor (p)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TaveloUI2.h"
-#include "engine/ZorTaveloAudioProcessor.h"
-#include "screens/ScreenSize.h"
+#include "editor/TaveloUI2.h"
+#include "model/ScreenSize.h"
+#include "plugin/ZorTaveloAudioProcessor.h"
 #include "screens/ZorDialogWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

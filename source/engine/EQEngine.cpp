@@ -1,8 +1,8 @@
-#include "EQEngine.h"
+#include "engine/EQEngine.h"
 
-#include "ParameterConversion.h"
-#include "ParameterTable.h"
-#include "PreampTable.h"
+#include "model/ParameterConversion.h"
+#include "model/ParameterTable.h"
+#include "model/PreampTable.h"
 
 #include <cmath>
 #include <cstdint>
@@ -457,30 +457,36 @@ void EQEngine::processChannels (float* const* channels, int numChannels, int num
     runChain (left, right, numSamples, selectAnalyzerTap());
 }
 
+template <typename Engine, typename Visit>
+void EQEngine::forEachStage (Engine& engine, StageUse use, Visit&& visit) noexcept
+{
+    const int solo = engine.soloBand.load (std::memory_order_relaxed);
+    const bool soloed = isBand (solo);
+    const bool passFilters = ! (soloed && use == StageUse::display);
+
+    if (passFilters && engine.hiPass.frequency.load (std::memory_order_relaxed) > highPassOffHertz)
+        visit (engine.hiPass);
+
+    for (int b = 0; b < numBands; ++b)
+        if (soloed ? b == solo : engine.bands[b].active.load (std::memory_order_relaxed))
+            visit (engine.bands[b]);
+
+    if (passFilters && engine.loPass.frequency.load (std::memory_order_relaxed) < lowPassOffHertz)
+        visit (engine.loPass);
+}
+
 ChainStages EQEngine::selectStages() noexcept
 {
     ChainStages chain;
-    const auto add = [&chain] (EQFilter& filter)
-    { chain.stages[static_cast<size_t> (chain.numStages++)] = &filter.getBiquad(); };
-
-    if (hiPass.frequency.load (std::memory_order_relaxed) > highPassOffHertz)
-        add (hiPass);
-
-    if (const int solo = soloBand.load (std::memory_order_relaxed); isBand (solo))
-        add (bands[solo]);
-    else
-        for (auto& band : bands)
-            if (band.active.load (std::memory_order_relaxed))
-                add (band);
-
     chain.gain = masterGain.load (std::memory_order_relaxed);
 
-    if (loPass.frequency.load (std::memory_order_relaxed) < lowPassOffHertz)
-    {
-        add (loPass);
-        chain.gainOnOutput = false;
-    }
-
+    forEachStage (*this, StageUse::audio,
+                  [this, &chain] (EQFilter& filter)
+                  {
+                      chain.stages[static_cast<size_t> (chain.numStages++)] = &filter.getBiquad();
+                      if (&filter == &loPass)
+                          chain.gainOnOutput = false;
+                  });
     return chain;
 }
 
@@ -508,43 +514,15 @@ void EQEngine::runChain (float* left, float* right, int numSamples, AnalyzerTap 
 
 juce::String EQEngine::getFilterTypeName (int type)
 {
-    switch (type)
-    {
-        case FilterType::peak:
-            return "Peak";
-        case FilterType::lowShelf:
-            return "Lo-Shelf";
-        case FilterType::highShelf:
-            return "Hi-Shelf";
-        case FilterType::lowPass:
-            return "Lo-Pass";
-        case FilterType::highPass:
-            return "Hi-Pass";
-        case FilterType::bandPass:
-            return "BandPass";
-        default:
-            return {};
-    }
+    return FilterType::name (type);
 }
 
 void EQEngine::evaluateResponse (float firstFrequency, float frequencyStep, float* magnitudes,
                                  int count) const noexcept
 {
-    const int solo = getSoloBand();
-    const bool soloed = isBand (solo);
-
     std::array<const EQFilter*, numBands + 2> stages {};
     size_t numStages = 0;
-
-    if (! soloed && hiPass.frequency.load() > highPassOffHertz)
-        stages[numStages++] = &hiPass;
-
-    for (int b = 0; b < numBands; ++b)
-        if (soloed ? b == solo : bands[b].active.load())
-            stages[numStages++] = &bands[b];
-
-    if (! soloed && loPass.frequency.load() < lowPassOffHertz)
-        stages[numStages++] = &loPass;
+    forEachStage (*this, StageUse::display, [&] (const EQFilter& filter) { stages[numStages++] = &filter; });
 
     std::array<BiquadCoefficients, numBands + 2> coefficients;
     for (size_t s = 0; s < numStages; ++s)

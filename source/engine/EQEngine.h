@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AnalyzerFeed.h"
-#include "ChainRunner.h"
-#include "EQFilter.h"
-#include "EQSettings.h"
-#include "MeterBank.h"
-#include "PreampConvolver.h"
-#include "PreampResponses.h"
-#include "SettingsRecord.h"
+#include "dsp/AnalyzerFeed.h"
+#include "dsp/ChainRunner.h"
+#include "dsp/EQFilter.h"
+#include "dsp/MeterBank.h"
+#include "dsp/PreampConvolver.h"
+#include "dsp/PreampResponses.h"
+#include "engine/SettingsRecord.h"
+#include "model/EQSettings.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -28,7 +28,7 @@
 class EQEngine
 {
 public:
-    static constexpr int numBands = 4;
+    static constexpr int numBands = EQSettings::numBands;
 
     EQEngine (float sampleRate, int blockSize);
 
@@ -146,6 +146,18 @@ private:
     // Audio thread.
     void loadRequestedPreamp() noexcept;
     void runPreamp (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    // The stages a block runs through, in order: the high-pass above its off frequency, the soloed band
+    // alone or else every active band, the low-pass below its off frequency. The displayed response
+    // leaves the two pass filters out while a band is soloed.
+    enum class StageUse
+    {
+        audio,
+        display
+    };
+    template <typename Engine, typename Visit>
+    static void forEachStage (Engine& engine, StageUse use, Visit&& visit) noexcept;
+
     ChainStages selectStages() noexcept;
     AnalyzerTap selectAnalyzerTap() const noexcept;
     void runChain (float* left, float* right, int numSamples, AnalyzerTap tap) noexcept;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EQSettings.h"
+#include "model/EQSettings.h"
 
 #include <array>
 #include <atomic>

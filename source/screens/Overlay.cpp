@@ -1,4 +1,4 @@
-#include "Overlay.h"
+#include "screens/Overlay.h"
 
 Overlay::Overlay (Escape escape, int fadeMs)
     : fadeMilliseconds (fadeMs)

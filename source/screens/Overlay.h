@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/Visibility.h"
+#include "widgets/Visibility.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

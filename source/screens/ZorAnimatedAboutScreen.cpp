@@ -1,7 +1,7 @@
-#include "ZorAnimatedAboutScreen.h"
+#include "screens/ZorAnimatedAboutScreen.h"
 
-#include "display/RoundedCorners.h"
-#include "display/Visibility.h"
+#include "widgets/RoundedCorners.h"
+#include "widgets/Visibility.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Overlay.h"
+#include "screens/Overlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "ZorDialogWindow.h"
+#include "screens/ZorDialogWindow.h"
 
 namespace
 {
@@ -97,4 +97,19 @@ void ZorDialogWindow::mouseDown (const juce::MouseEvent& e)
 void ZorDialogWindow::mouseDrag (const juce::MouseEvent& e)
 {
     dragger.dragComponent (this, e, nullptr);
+}
+
+std::unique_ptr<AsyncCheckUpdate> startUpdateCheck (ZorDialogWindow& dialog, const juce::String& siteRoot)
+{
+    auto checker = std::make_unique<AsyncCheckUpdate> (siteRoot);
+
+    checker->onFinished =
+        [safeDialog = juce::Component::SafePointer<ZorDialogWindow> (&dialog)] (int, juce::String message)
+    {
+        if (safeDialog != nullptr)
+            safeDialog->show (0, "Version check", message);
+    };
+
+    checker->start();
+    return checker;
 }

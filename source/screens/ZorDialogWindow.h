@@ -1,8 +1,9 @@
 #pragma once
 
-#include "OneShotTimer.h"
-#include "Overlay.h"
-#include "editor/SquareButton.h"
+#include "platform/AsyncCheckUpdate.h"
+#include "screens/Overlay.h"
+#include "widgets/OneShotTimer.h"
+#include "widgets/SquareButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -46,3 +47,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorDialogWindow)
 };
+
+// Starts a manual check whose outcome is shown in dialog and hands it to the caller, who keeps it while
+// the dialog may show the outcome; deleting it stops the check (see AsyncCheckUpdate). If the dialog is gone
+// when the answer arrives, the answer is dropped. Message thread only.
+[[nodiscard]] std::unique_ptr<AsyncCheckUpdate>
+startUpdateCheck (ZorDialogWindow& dialog, const juce::String& siteRoot = MakerSite::root());

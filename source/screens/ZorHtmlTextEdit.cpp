@@ -1,4 +1,4 @@
-#include "ZorHtmlTextEdit.h"
+#include "screens/ZorHtmlTextEdit.h"
 
 namespace
 {

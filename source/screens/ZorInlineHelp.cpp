@@ -1,4 +1,4 @@
-#include "ZorInlineHelp.h"
+#include "screens/ZorInlineHelp.h"
 
 #include "BinaryData.h"
 

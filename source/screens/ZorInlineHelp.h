@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Overlay.h"
-#include "ZorHtmlTextEdit.h"
-#include "editor/SquareButton.h"
+#include "screens/Overlay.h"
+#include "screens/ZorHtmlTextEdit.h"
+#include "widgets/SquareButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
-#include "ZorSettings.h"
+#include "screens/ZorSettings.h"
 
-#include "ScreenSize.h"
+#include "model/ScreenSize.h"
 
 namespace
 {

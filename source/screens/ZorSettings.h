@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OneShotTimer.h"
-#include "Overlay.h"
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
+#include "screens/Overlay.h"
+#include "widgets/OneShotTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "StandaloneApp.h"
+#include "standalone/StandaloneApp.h"
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 

@@ -1,5 +1,5 @@
-#include "DisplayTestHelpers.h"
 #include "support/AllocationCounter.h"
+#include "support/AnalyzerFrames.h"
 #include "support/ComponentRendering.h"
 
 #include <gtest/gtest.h>

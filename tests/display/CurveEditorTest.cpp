@@ -1,7 +1,8 @@
-#include "DisplayTestHelpers.h"
 #include "display/EQCurveEditor.h"
 #include "engine/EQEngine.h"
+#include "support/AnalyzerFrames.h"
 #include "support/ComponentRendering.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -280,13 +281,11 @@ TEST_F (CurveEditor, TheTimerHasTheAnalyzerComputeReadyFrames)
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         buffer.setSample (0, i, std::sin (0.1f * static_cast<float> (i)));
     engine.processBlock (buffer);
-    ASSERT_TRUE (engine.getAnalyzerFeed().blockReady.load());
+    ASSERT_TRUE (engine.getAnalyzerFeed().isBlockReady());
 
-    for (int wait = 0; wait < 40 && engine.getAnalyzerFeed().blockReady.load(); ++wait)
-        test::pumpMessages (50);
-    EXPECT_FALSE (engine.getAnalyzerFeed().blockReady.load());
-    EXPECT_GT (*std::max_element (std::begin (engine.getAnalyzerFeed().scope),
-                                  std::end (engine.getAnalyzerFeed().scope)),
+    EXPECT_TRUE (test::pumpUntil ([&] { return ! engine.getAnalyzerFeed().isBlockReady(); }));
+    EXPECT_GT (*std::max_element (engine.getAnalyzerFeed().getScope().begin(),
+                                  engine.getAnalyzerFeed().getScope().end()),
                0.5f);
 }
 
@@ -402,10 +401,8 @@ TEST_F (CurveEditor, ARightClickOpensTheMenuOnlyOverADotAndNeverResets)
     EXPECT_TRUE (calls.empty()) << "the menu's double click must not reset the band";
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    for (int wait = 0; wait < 40 && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
-         ++wait)
-        test::pumpMessages (50);
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE (test::pumpUntil (
+        [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
     EXPECT_EQ (engine.getSoloBand(), -1);
 }
 

@@ -1,7 +1,7 @@
 // The EQ display inside the whole editor: its band menu and hover bubble against the editor's life
 // and the mouse leaving for the knob panel.
 
-#include "display/DisplayTestHelpers.h"
+#include "support/AnalyzerFrames.h"
 #include "support/ComponentRendering.h"
 #include "support/MessageLoop.h"
 #include "support/OpenEditor.h"

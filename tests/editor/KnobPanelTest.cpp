@@ -3,7 +3,7 @@
 // shown on the panel sets every control without being written back.
 
 #include "editor/ZorTaveloAudioProcessorEditor.h"
-#include "engine/ZorParameter.h"
+#include "plugin/ZorTaveloAudioProcessor.h"
 #include "support/HostListener.h"
 #include "support/MouseEvents.h"
 #include "support/OpenEditor.h"

@@ -2,7 +2,7 @@
 // host prepares from other threads, audio runs, automation arrives and the editor opens and closes.
 // Meant to be run repeated under AddressSanitizer and ThreadSanitizer.
 
-#include "engine/ZorParameter.h"
+#include "plugin/ZorTaveloAudioProcessor.h"
 #include "support/ComponentRendering.h"
 #include "support/MessageLoop.h"
 #include "support/OpenEditor.h"

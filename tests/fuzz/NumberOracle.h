@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/NumberReader.h"
+#include "input/NumberReader.h"
 
 #include <cmath>
 #include <limits>

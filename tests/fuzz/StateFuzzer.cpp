@@ -1,5 +1,5 @@
 #include "FuzzerSupport.h"
-#include "engine/ZorTaveloAudioProcessor.h"
+#include "plugin/ZorTaveloAudioProcessor.h"
 
 #include <cmath>
 #include <cstddef>

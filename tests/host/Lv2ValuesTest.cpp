@@ -11,6 +11,8 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include "support/Waiting.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -166,15 +168,13 @@ public:
     // has passed: its reports may wait for its message thread.
     bool runUntilHeard (const std::map<std::string, float>& expected)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            run();
-            if (hasHeard (expected))
-                return true;
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        }
-        return false;
+        return test::pollUntil (
+            [&]
+            {
+                run();
+                return hasHeard (expected);
+            },
+            20000);
     }
 
     bool hasHeard (const std::map<std::string, float>& expected) const

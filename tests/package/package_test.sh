@@ -110,7 +110,7 @@ if ! HOME="$work/home" ZT_VST3_BUNDLE="$vst3_bundle" ZT_LV2_BUNDLE="$lv2_bundle"
 fi
 
 echo "-- the app from its command"
-"${xvfb[@]}" bash tests/app/standalone_starts.sh "$(command -v zor-tavelo)" || fail "the installed app"
+"${xvfb[@]}" bash tests/standalone/standalone_starts.sh "$(command -v zor-tavelo)" || fail "the installed app"
 
 echo "-- removing $package"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y "$package" >"$work/apt.log" 2>&1 || {

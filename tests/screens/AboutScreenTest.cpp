@@ -1,4 +1,4 @@
-#include "ScreenTestSupport.h"
+#include "screens/ScreenTestSupport.h"
 #include "screens/ZorAnimatedAboutScreen.h"
 #include "support/AllocationCounter.h"
 #include "support/ComponentRendering.h"

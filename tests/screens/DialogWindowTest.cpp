@@ -1,4 +1,4 @@
-#include "ScreenTestSupport.h"
+#include "screens/ScreenTestSupport.h"
 #include "screens/ZorDialogWindow.h"
 #include "support/ComponentRendering.h"
 #include "support/PixelChecks.h"

@@ -1,7 +1,8 @@
-#include "ScreenTestSupport.h"
+#include "screens/ScreenTestSupport.h"
 #include "screens/ZorHtmlTextEdit.h"
 #include "support/ComponentRendering.h"
 #include "support/FuzzCorpus.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -297,8 +298,7 @@ TEST_F (HtmlTextEdit, WebLinkClickOpensTheBrowserInsteadOfTheOwner)
     append ("<a href=\"https://www.example.org/page\">site</a>");
     releaseAt (pointOnCharacter (1));
 
-    for (int waited = 0; waited < 5000 && opened.getSize() == 0; waited += 20)
-        juce::Thread::sleep (20);
+    test::pollUntil ([&] { return opened.getSize() != 0; }, 5000);
     ::setenv ("PATH", oldPath.toRawUTF8(), 1);
 
     EXPECT_FALSE (ownerCalled);

@@ -1,6 +1,6 @@
 #include "BinaryData.h"
-#include "ScreenTestSupport.h"
-#include "screens/MakerSite.h"
+#include "platform/MakerSite.h"
+#include "screens/ScreenTestSupport.h"
 #include "screens/ZorInlineHelp.h"
 #include "support/ComponentRendering.h"
 #include "support/PixelChecks.h"

@@ -1,4 +1,4 @@
-#include "screens/AsyncCheckUpdate.h"
+#include "platform/AsyncCheckUpdate.h"
 #include "screens/ZorDialogWindow.h"
 #include "support/ComponentRendering.h"
 #include "support/MessageLoop.h"
@@ -54,12 +54,12 @@ public:
 
     bool waitForRequests (int count, int milliseconds) const
     {
-        return waitFor ([&] { return requestCount() >= count; }, milliseconds);
+        return test::pollUntil ([&] { return requestCount() >= count; }, milliseconds);
     }
 
     bool waitForReplies (int count, int milliseconds) const
     {
-        return waitFor ([&] { return repliesSent.load() >= count; }, milliseconds);
+        return test::pollUntil ([&] { return repliesSent.load() >= count; }, milliseconds);
     }
 
     juce::StringArray requestLines() const
@@ -69,18 +69,6 @@ public:
     }
 
 private:
-    template <typename Condition>
-    static bool waitFor (Condition&& condition, int milliseconds)
-    {
-        for (int waited = 0; ! condition(); waited += 5)
-        {
-            if (waited > milliseconds)
-                return false;
-            juce::Thread::sleep (5);
-        }
-        return true;
-    }
-
     int requestCount() const
     {
         const std::lock_guard<std::mutex> lock (mutex);

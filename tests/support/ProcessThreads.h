@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Waiting.h"
+
 #include <juce_core/juce_core.h>
 
 namespace test
@@ -19,8 +21,7 @@ inline int countThreadsNamed (const juce::String& name)
 // thread has finished running, but the kernel may list it for a moment after the join returns.
 inline int countThreadsNamedAfterJoin (const juce::String& name)
 {
-    for (int attempt = 0; attempt < 100 && countThreadsNamed (name) > 0; ++attempt)
-        juce::Thread::sleep (5);
+    pollUntil ([&] { return countThreadsNamed (name) == 0; }, 500);
     return countThreadsNamed (name);
 }
 } // namespace test

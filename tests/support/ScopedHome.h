@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/AppDataFolder.h"
-#include "screens/SettingsStore.h"
+#include "platform/AppDataFolder.h"
+#include "platform/SettingsStore.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "TestProcess.h"
 
-#include "engine/ZorTaveloAudioProcessor.h"
+#include "plugin/ZorTaveloAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
