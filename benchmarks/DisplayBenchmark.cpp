@@ -52,14 +52,14 @@ struct DisplayFrames
     void pushNextBlock()
     {
         for (const float sample : noise[static_cast<size_t> (nextBlock)])
-            engine.getAnalyzerFeed().pushSample (sample);
+            engine.getAnalyzerFeed().audio().pushSample (sample);
         nextBlock = (nextBlock + 1) % numNoiseBlocks;
     }
 
     // The display timer's part: a new analyzer frame and a repaint of the whole area.
     void nextFrame()
     {
-        engine.getAnalyzerFeed().computeFrame();
+        engine.getAnalyzerFeed().display().computeFrame();
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (scale));
         area.paintEntireComponent (g, true);

@@ -87,8 +87,8 @@ struct PlayingEditor
         panel.phaseReadout.setText (vuMeter::phaseText (phase), juce::dontSendNotification);
 
         auto& feed = panel.engine->getAnalyzerFeed();
-        if (feed.isBlockReady())
-            feed.computeFrame();
+        if (feed.display().isBlockReady())
+            feed.display().computeFrame();
 
         juce::RectangleList<int> dirty;
         const juce::Component* marked[] = { panel.inputMeterL.get(),

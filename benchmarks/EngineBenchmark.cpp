@@ -291,7 +291,7 @@ void SixStagesNoMeters (benchmark::State& state)
 void SixStagesMeters (benchmark::State& state)
 {
     SixStages stages;
-    const TapTargets targets { stages.analyzerFeed, false, false, stages.meters };
+    const TapTargets targets { stages.analyzerFeed.audio(), false, false, stages.meters };
     const ChainCode code = fastestChainCode();
     stages.run (state, [&stages, &targets, code] (float* left, float* right)
                 { runStages (code, left, right, defaultBlockSize, stages.chain, targets); });

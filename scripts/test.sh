@@ -92,15 +92,14 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 run_zt_tests build/tsan threading.log --gtest_filter="$threading_filter"
 repeat_threading_tests build/tsan "${ZT_REPEATS:-20}"
 
-# The optimisation users get: the audio path's exactness, real-time safety and saved state, built in
-# Release. (The host tests load the Release bundles in the package stage below.)
-echo "== Release build: exactness, real-time safety, parameters and saved state"
+# The optimisation users get: every unit test (the audio path's exactness, the heap-call counts, the
+# parameters and saved state among them) built in Release. The host tests load the Release bundles in
+# the package stage below.
+echo "== Release build: the unit tests"
 cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_TESTS=ON \
     -DZT_FORMATS=Standalone "${tree_options[@]}" >/dev/null
 cmake --build build/release-tests -j"$jobs" --target zt_tests
-release_filter='ChainExactness*:FilterResponse*:FilterDesign.*:Metering*:MeterTimes*:EngineAnalyzerFeed.*'
-release_filter+=':SignalChain.*:EngineReplacement.*:RealtimeSafety.*:Preamp*:SavedState.*:ParameterModel.*'
-run_zt_tests build/release-tests release.log --gtest_filter="$release_filter"
+run_zt_tests build/release-tests release.log
 
 echo "== The Debian package: built in Release, checked, installed, run from the system folders, removed"
 bash tests/package/package_test.sh build/debug

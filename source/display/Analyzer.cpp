@@ -47,8 +47,8 @@ void Analyzer::rebuildPlot()
     if (feed == nullptr)
         return;
 
-    const auto& scope = feed->getScope();
-    const float binFrequency = feed->getBinFrequency();
+    const auto& scope = feed->display().getScope();
+    const float binFrequency = feed->display().getBinFrequency();
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
@@ -118,8 +118,9 @@ bool Analyzer::peakHoldRunning() const noexcept
         return false;
 
     // The peak search starts at index 1, as in rebuildPlot.
-    return peakLevel > 0.0f || std::any_of (feed->getScope().begin() + 1, feed->getScope().end(),
-                                            [] (float v) { return v > 0.0f; });
+    return peakLevel > 0.0f ||
+           std::any_of (feed->display().getScope().begin() + 1, feed->display().getScope().end(),
+                        [] (float v) { return v > 0.0f; });
 }
 
 juce::Point<float> Analyzer::dotOnPlot (int pointIndex) const
@@ -155,7 +156,7 @@ void Analyzer::paint (juce::Graphics& g)
     if (feed == nullptr)
         return;
 
-    feed->applyPendingDisplayClear();
+    feed->display().applyPendingDisplayClear();
     g.setColour (fillColour);
 
     if (! frozen)

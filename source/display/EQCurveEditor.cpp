@@ -408,7 +408,7 @@ void EQCurveEditor::timerCallback()
     if (! seen)
         return;
 
-    const bool scopeChanged = engine != nullptr && engine->getAnalyzerFeed().computeFrame();
+    const bool scopeChanged = engine != nullptr && engine->getAnalyzerFeed().display().computeFrame();
     if (onFrame)
         onFrame (scopeChanged);
 

@@ -10,32 +10,38 @@ constexpr float floorDecibels = -100.0f;
 } // namespace
 
 AnalyzerFeed::AnalyzerFeed (float sampleRate)
-    : binFrequency (sampleRate * 0.5f / 1023.0f)
+    : displaySide (*this, sampleRate)
+{
+}
+
+AnalyzerFeed::DisplaySide::DisplaySide (AnalyzerFeed& owner, float sampleRate)
+    : feed (owner)
+    , binFrequency (sampleRate * 0.5f / 1023.0f)
     , decay (std::exp (std::log (0.01f) / 50.0f))
 {
 }
 
-void AnalyzerFeed::handOverBlock() noexcept
+void AnalyzerFeed::AudioSide::handOverBlock() noexcept
 {
-    if (! blockReady.load (std::memory_order_acquire))
+    if (! feed.blockReady.load (std::memory_order_acquire))
     {
-        std::fill (std::begin (fftData), std::end (fftData), 0.0f);
-        std::copy (std::begin (fifo), std::end (fifo), std::begin (fftData));
-        blockReady.store (true, std::memory_order_release);
+        std::fill (std::begin (feed.fftData), std::end (feed.fftData), 0.0f);
+        std::copy (std::begin (fifo), std::end (fifo), std::begin (feed.fftData));
+        feed.blockReady.store (true, std::memory_order_release);
     }
 
     fifoIndex = 0;
 }
 
-void AnalyzerFeed::beginBlock() noexcept
+void AnalyzerFeed::AudioSide::beginBlock() noexcept
 {
-    if (! audioClearRequested.exchange (false, std::memory_order_acq_rel))
+    if (! feed.audioClearRequested.exchange (false, std::memory_order_acq_rel))
         return;
 
     std::fill (std::begin (fifo), std::end (fifo), 0.0f);
 
-    if (! blockReady.load (std::memory_order_acquire))
-        std::fill (std::begin (fftData), std::end (fftData), 0.0f);
+    if (! feed.blockReady.load (std::memory_order_acquire))
+        std::fill (std::begin (feed.fftData), std::end (feed.fftData), 0.0f);
 }
 
 void AnalyzerFeed::clear() noexcept
@@ -44,25 +50,26 @@ void AnalyzerFeed::clear() noexcept
     displayClearRequested.store (true, std::memory_order_release);
 }
 
-bool AnalyzerFeed::applyPendingDisplayClear() noexcept
+bool AnalyzerFeed::DisplaySide::applyPendingDisplayClear() noexcept
 {
-    if (! displayClearRequested.exchange (false, std::memory_order_acq_rel))
+    if (! feed.displayClearRequested.exchange (false, std::memory_order_acq_rel))
         return false;
 
     scope.fill (0.0f);
 
     // A block still waiting holds samples from before the clear: it is dropped, not shown.
-    blockReady.store (false, std::memory_order_release);
+    feed.blockReady.store (false, std::memory_order_release);
     return true;
 }
 
-bool AnalyzerFeed::computeFrame() noexcept
+bool AnalyzerFeed::DisplaySide::computeFrame() noexcept
 {
     const bool cleared = applyPendingDisplayClear();
 
-    if (! blockReady.load (std::memory_order_acquire))
+    if (! feed.blockReady.load (std::memory_order_acquire))
         return cleared;
 
+    auto* const fftData = feed.fftData;
     window.multiplyWithWindowingTable (fftData, static_cast<size_t> (fftSize));
     fft.performFrequencyOnlyForwardTransform (fftData);
 
@@ -80,6 +87,6 @@ bool AnalyzerFeed::computeFrame() noexcept
         shown = level > shown ? level : level + (shown - level) * decay;
     }
 
-    blockReady.store (false, std::memory_order_release);
+    feed.blockReady.store (false, std::memory_order_release);
     return true;
 }

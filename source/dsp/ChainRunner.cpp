@@ -74,7 +74,7 @@ private:
             feed.pushSample (output[1] + output[0]);
     }
 
-    AnalyzerFeed& feed;
+    AnalyzerFeed::AudioSide& feed;
     const bool beforeEq, afterEq;
     MeterPass meterPass;
 };

@@ -34,7 +34,7 @@ struct ChainStages
 // neither), and the meters.
 struct TapTargets
 {
-    AnalyzerFeed& feed;
+    AnalyzerFeed::AudioSide& feed;
     bool beforeEq, afterEq;
     MeterBank& meters;
 };

@@ -452,7 +452,7 @@ void EQEngine::processChannels (float* const* channels, int numChannels, int num
         runPreamp (channels, numChannels, numSamples);
 
     forEachFilter ([] (EQFilter& filter) { filter.beginBlock(); });
-    analyzerFeed.beginBlock();
+    analyzerFeed.audio().beginBlock();
 
     runChain (left, right, numSamples, selectAnalyzerTap());
 }
@@ -502,8 +502,8 @@ EQEngine::AnalyzerTap EQEngine::selectAnalyzerTap() const noexcept
 // after, and the meters on the input and the output.
 void EQEngine::runChain (float* left, float* right, int numSamples, AnalyzerTap tap) noexcept
 {
-    const TapTargets targets { analyzerFeed, tap == AnalyzerTap::beforeEq, tap == AnalyzerTap::afterEq,
-                               meters };
+    const TapTargets targets { analyzerFeed.audio(), tap == AnalyzerTap::beforeEq,
+                               tap == AnalyzerTap::afterEq, meters };
     const ChainCode code = chainCode.load (std::memory_order_relaxed);
 
     if (masterActive.load (std::memory_order_relaxed))

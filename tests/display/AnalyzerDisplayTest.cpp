@@ -79,8 +79,8 @@ TEST_P (AnalyzerSineLevels, ASinePeaksAtItsFrequencyAndLevel)
     const auto [bin, amplitude, expectedDecibels] = GetParam();
     showSine (bin * binWidth, amplitude);
 
-    const auto* peak = std::max_element (feed.getScope().begin(), feed.getScope().end());
-    EXPECT_EQ (peak - feed.getScope().begin(), bin);
+    const auto* peak = std::max_element (feed.display().getScope().begin(), feed.display().getScope().end());
+    EXPECT_EQ (peak - feed.display().getScope().begin(), bin);
     EXPECT_NEAR (*peak * 72.0f - 72.0f, expectedDecibels, 0.1f);
 
     const auto image = test::render (analyzer);
@@ -108,14 +108,14 @@ TEST_F (AnalyzerDisplay, DisplayValuesFallByTheDecayFactorPerFrame)
     for (int frame = 0; frame < 5; ++frame)
     {
         std::array<float, AnalyzerFeed::scopeSize> before;
-        std::copy (feed.getScope().begin(), feed.getScope().end(), before.begin());
+        std::copy (feed.display().getScope().begin(), feed.display().getScope().end(), before.begin());
         test::pushSineFrame (feed, 1000.0, 0.0f);
 
         for (size_t i = 0; i < before.size(); ++i)
-            ASSERT_FLOAT_EQ (feed.getScope()[i], before[i] * 0.912011f)
+            ASSERT_FLOAT_EQ (feed.display().getScope()[i], before[i] * 0.912011f)
                 << "frame " << frame << ", index " << i;
     }
-    EXPECT_GT (feed.getScope()[43], 0.5f);
+    EXPECT_GT (feed.display().getScope()[43], 0.5f);
 }
 
 class AnalyzerPeakHold : public AnalyzerDisplay, public ::testing::WithParamInterface<int>

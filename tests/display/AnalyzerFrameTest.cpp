@@ -25,8 +25,8 @@ void frame (Analyzer& analyzer, const std::vector<float>& block)
 {
     auto& feed = *analyzer.getFeed();
     for (const auto sample : block)
-        feed.pushSample (sample);
-    feed.computeFrame();
+        feed.audio().pushSample (sample);
+    feed.display().computeFrame();
     analyzer.rebuildPlot();
 }
 

@@ -281,11 +281,11 @@ TEST_F (CurveEditor, TheTimerHasTheAnalyzerComputeReadyFrames)
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         buffer.setSample (0, i, std::sin (0.1f * static_cast<float> (i)));
     engine.processBlock (buffer);
-    ASSERT_TRUE (engine.getAnalyzerFeed().isBlockReady());
+    ASSERT_TRUE (engine.getAnalyzerFeed().display().isBlockReady());
 
-    EXPECT_TRUE (test::pumpUntil ([&] { return ! engine.getAnalyzerFeed().isBlockReady(); }));
-    EXPECT_GT (*std::max_element (engine.getAnalyzerFeed().getScope().begin(),
-                                  engine.getAnalyzerFeed().getScope().end()),
+    EXPECT_TRUE (test::pumpUntil ([&] { return ! engine.getAnalyzerFeed().display().isBlockReady(); }));
+    EXPECT_GT (*std::max_element (engine.getAnalyzerFeed().display().getScope().begin(),
+                                  engine.getAnalyzerFeed().display().getScope().end()),
                0.5f);
 }
 

@@ -23,7 +23,7 @@ void shapeAndFeed (EQEngine& engine)
     {
         noise.fill (block);
         engine.processBlock (block);
-        engine.getAnalyzerFeed().computeFrame();
+        engine.getAnalyzerFeed().display().computeFrame();
     }
 }
 

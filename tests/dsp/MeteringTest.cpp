@@ -160,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P (
 struct AnalyzerFeedInternals
 {
     static const float* waitingBlock (const AnalyzerFeed& feed) { return feed.fftData; }
-    static const float* collecting (const AnalyzerFeed& feed) { return feed.fifo; }
-    static float decay (const AnalyzerFeed& feed) { return feed.decay; }
+    static const float* collecting (const AnalyzerFeed& feed) { return feed.audioSide.fifo; }
+    static float decay (const AnalyzerFeed& feed) { return feed.displaySide.decay; }
 };
 
 namespace
@@ -177,16 +177,17 @@ TEST_F (EngineAnalyzerFeed, ASinePeaksAtItsDisplayIndexAndLevel)
     // 0.25 on each channel: the analyzer sees their sum, 0.5, which is -12 dB on its scale.
     auto buffer = test::makeSine (1000.0, sampleRate, 4096, 2, 0.25f);
     test::processInBlocks (processor, buffer, blockSize);
-    ASSERT_TRUE (analyzer().isBlockReady());
+    ASSERT_TRUE (analyzer().display().isBlockReady());
 
-    analyzer().computeFrame();
-    EXPECT_FALSE (analyzer().isBlockReady());
+    analyzer().display().computeFrame();
+    EXPECT_FALSE (analyzer().display().isBlockReady());
 
-    const auto* peak = std::max_element (analyzer().getScope().begin(), analyzer().getScope().end());
-    const auto index = peak - analyzer().getScope().begin();
+    const auto* peak =
+        std::max_element (analyzer().display().getScope().begin(), analyzer().display().getScope().end());
+    const auto index = peak - analyzer().display().getScope().begin();
     EXPECT_TRUE (index == 42 || index == 43) << index; // 1000 Hz / (48000 Hz / 2048)
     EXPECT_NEAR (*peak, (72.0f - 12.04f) / 72.0f, 0.01f);
-    EXPECT_EQ (analyzer().getBinFrequency(), 48000.0f * 0.5f / 1023.0f);
+    EXPECT_EQ (analyzer().display().getBinFrequency(), 48000.0f * 0.5f / 1023.0f);
 }
 
 TEST_F (EngineAnalyzerFeed, AFullBlockWaitingForTheDisplayMakesLaterBlocksDrop)
@@ -196,7 +197,7 @@ TEST_F (EngineAnalyzerFeed, AFullBlockWaitingForTheDisplayMakesLaterBlocksDrop)
         ramp.setSample (0, i, float (i) * 1.0e-5f);
     test::processInBlocks (processor, ramp, 512);
 
-    ASSERT_TRUE (analyzer().isBlockReady());
+    ASSERT_TRUE (analyzer().display().isBlockReady());
     // The first block is the one handed over; the mono sample is counted on both channels.
     EXPECT_FLOAT_EQ (AnalyzerFeedInternals::waitingBlock (analyzer())[100], 2.0f * 100.0f * 1.0e-5f);
     EXPECT_EQ (AnalyzerFeedInternals::waitingBlock (analyzer())[2048], 0.0f);
@@ -212,9 +213,10 @@ TEST_F (EngineAnalyzerFeed, PreAndPostTapsAndSwitchingTheFeedOff)
         {
             auto buffer = test::makeSine (1000.0, sampleRate, 2048, 2, 0.25f);
             test::processInBlocks (processor, buffer, 512);
-            analyzer().computeFrame();
+            analyzer().display().computeFrame();
         }
-        return *std::max_element (analyzer().getScope().begin(), analyzer().getScope().end());
+        return *std::max_element (analyzer().display().getScope().begin(),
+                                  analyzer().display().getScope().end());
     };
 
     const float post = feedBlock();
@@ -226,7 +228,9 @@ TEST_F (EngineAnalyzerFeed, PreAndPostTapsAndSwitchingTheFeedOff)
     engine().setAnalyzerOn (false);
     analyzer().clear();
     feedBlock();
-    EXPECT_EQ (*std::max_element (analyzer().getScope().begin(), analyzer().getScope().end()), 0.0f);
+    EXPECT_EQ (
+        *std::max_element (analyzer().display().getScope().begin(), analyzer().display().getScope().end()),
+        0.0f);
     EXPECT_EQ (*std::max_element (AnalyzerFeedInternals::collecting (analyzer()),
                                   AnalyzerFeedInternals::collecting (analyzer()) + AnalyzerFeed::fftSize),
                0.0f);
@@ -238,9 +242,9 @@ TEST_F (EngineAnalyzerFeed, AClearDiscardsABlockWaitingForTheDisplay)
 {
     auto loud = test::makeSine (1000.0, sampleRate, 2048 * 2, 2, 0.25f);
     test::processInBlocks (processor, loud, 512);
-    analyzer().computeFrame();
+    analyzer().display().computeFrame();
     test::processInBlocks (processor, loud, 512);
-    ASSERT_TRUE (analyzer().isBlockReady());
+    ASSERT_TRUE (analyzer().display().isBlockReady());
 
     engine().setAnalyzerOn (false);
     analyzer().clear();
@@ -249,26 +253,28 @@ TEST_F (EngineAnalyzerFeed, AClearDiscardsABlockWaitingForTheDisplay)
     test::processInBlocks (processor, silence, 512);
 
     for (int frame = 0; frame < 3; ++frame)
-        analyzer().computeFrame();
+        analyzer().display().computeFrame();
 
-    EXPECT_EQ (*std::max_element (analyzer().getScope().begin(), analyzer().getScope().end()), 0.0f);
-    EXPECT_FALSE (analyzer().isBlockReady());
+    EXPECT_EQ (
+        *std::max_element (analyzer().display().getScope().begin(), analyzer().display().getScope().end()),
+        0.0f);
+    EXPECT_FALSE (analyzer().display().isBlockReady());
 }
 
 TEST_F (EngineAnalyzerFeed, DisplayValuesDecayFrameByFrame)
 {
     auto loud = test::makeSine (1000.0, sampleRate, 2048 * 2, 2, 0.25f);
     test::processInBlocks (processor, loud, 512);
-    analyzer().computeFrame();
-    const float before = analyzer().getScope()[43];
+    analyzer().display().computeFrame();
+    const float before = analyzer().display().getScope()[43];
 
     juce::AudioBuffer<float> silence (2, 2048 * 2);
     silence.clear();
     test::processInBlocks (processor, silence, 512);
-    analyzer().computeFrame(); // the block holding the end of the sine
+    analyzer().display().computeFrame(); // the block holding the end of the sine
     test::processInBlocks (processor, silence, 512);
-    analyzer().computeFrame();
-    const float afterSilentFrame = analyzer().getScope()[43];
+    analyzer().display().computeFrame();
+    const float afterSilentFrame = analyzer().display().getScope()[43];
 
     EXPECT_NEAR (AnalyzerFeedInternals::decay (analyzer()), 0.912011f, 1.0e-6f);
     EXPECT_LT (afterSilentFrame, before);

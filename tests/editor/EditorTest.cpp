@@ -401,13 +401,13 @@ TEST (Editor, HiddenEditorDoesNoDisplayWorkAndCatchesUpWhenShown)
     screen.setVisible (false);
     auto loud = test::makeSine (1000.0, 48000.0, 4800);
     test::processInBlocks (processor, loud, 512);
-    ASSERT_TRUE (analyzer.isBlockReady());
+    ASSERT_TRUE (analyzer.display().isBlockReady());
     test::pumpMessages (200);
-    EXPECT_TRUE (analyzer.isBlockReady()) << "a spectrum was computed for a hidden window";
+    EXPECT_TRUE (analyzer.display().isBlockReady()) << "a spectrum was computed for a hidden window";
     EXPECT_EQ (panel.inputMeterL->level, 0.0f) << "meters moved in a hidden window";
 
     screen.setVisible (true);
-    EXPECT_TRUE (test::pumpUntil ([&] { return ! analyzer.isBlockReady(); }));
+    EXPECT_TRUE (test::pumpUntil ([&] { return ! analyzer.display().isBlockReady(); }));
     EXPECT_TRUE (test::pumpUntil ([&] { return panel.inputMeterL->level > 0.5f; }));
 
     EXPECT_TRUE (screen.helpScreen->isOpaque());

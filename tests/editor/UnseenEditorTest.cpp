@@ -95,7 +95,7 @@ protected:
         auto loud = test::makeSine (1000.0, 48000.0, 4800);
         test::processInBlocks (processor, loud, 512);
         processor.getEngine()->setBandGain (band, bandGain);
-        ASSERT_TRUE (feed().isBlockReady());
+        ASSERT_TRUE (feed().display().isBlockReady());
         panel().inputMeterL->level = notSetByTheTimer;
         panel().inputReadoutL.setText ({}, juce::dontSendNotification);
     }
@@ -109,7 +109,7 @@ protected:
         {
             EXPECT_EQ (counter.paints, 0) << "painted " << counter.areas;
         }
-        EXPECT_TRUE (feed().isBlockReady()) << "a spectrum was computed";
+        EXPECT_TRUE (feed().display().isBlockReady()) << "a spectrum was computed";
         EXPECT_EQ (panel().inputMeterL->level, notSetByTheTimer) << "the meters' timer worked";
         EXPECT_NE (panel().bands[band].gainKnob->getValue(), bandGain) << "the knobs' timer worked";
     }
@@ -123,8 +123,8 @@ protected:
         EXPECT_GT (panel().inputMeterL->level, 0.5f);
         EXPECT_TRUE (panel().inputReadoutL.getText().isNotEmpty()) << "the readouts wait for their turn";
         EXPECT_EQ (panel().bands[band].gainKnob->getValue(), bandGain);
-        EXPECT_TRUE (
-            test::pumpUntil ([&] { return ! feed().isBlockReady() && curve.getDot (band).gain == bandGain; }))
+        EXPECT_TRUE (test::pumpUntil (
+            [&] { return ! feed().display().isBlockReady() && curve.getDot (band).gain == bandGain; }))
             << "the curve editor did not catch up";
     }
 

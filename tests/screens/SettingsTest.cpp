@@ -369,13 +369,13 @@ TEST (SettingsPanel, ChangesSaveAndApplyAtOnceButtonsStoreNothing)
     // The analyzer comes back empty after being switched off and on.
     auto& feed = processor.getEngine()->getAnalyzerFeed();
     const auto loudest = [&feed]
-    { return *std::max_element (feed.getScope().begin(), feed.getScope().end()); };
+    { return *std::max_element (feed.display().getScope().begin(), feed.display().getScope().end()); };
     for (int frame = 0; frame < 2; ++frame)
         test::pushSineFrame (feed, 1000.0, 1.0f, processor.getEngine()->getSampleRate());
     ASSERT_GT (loudest(), 0.5f);
     dynamic_cast<juce::BooleanPropertyComponent*> (settings.components[0])->setState (false);
     EXPECT_FALSE (processor.getEngine()->isAnalyzerOn());
-    feed.computeFrame();
+    feed.display().computeFrame();
     EXPECT_EQ (loudest(), 0.0f);
     dynamic_cast<juce::BooleanPropertyComponent*> (settings.components[0])->setState (true);
     EXPECT_TRUE (processor.getEngine()->isAnalyzerOn());

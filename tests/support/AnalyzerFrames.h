@@ -18,9 +18,9 @@ inline void pushSineFrame (AnalyzerFeed& feed, double frequency, float amplitude
 {
     static int64_t sampleIndex = 0;
     for (int i = 0; i < AnalyzerFeed::fftSize; ++i, ++sampleIndex)
-        feed.pushSample (amplitude *
-                         static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency *
-                                                       static_cast<double> (sampleIndex) / sampleRate)));
-    feed.computeFrame();
+        feed.audio().pushSample (
+            amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency *
+                                                      static_cast<double> (sampleIndex) / sampleRate)));
+    feed.display().computeFrame();
 }
 } // namespace test
