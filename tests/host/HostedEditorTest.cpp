@@ -344,20 +344,34 @@ protected:
         {
             if (! holds (expected))
                 return false;
-            if (GetParam().carriesGestures && ! beganGesture (expected.parameter, firstEvent))
+            if (GetParam().carriesGestures && gesturesWithValues (expected.parameter, firstEvent) < 1)
                 return false;
         }
         return ! GetParam().carriesGestures || listener->everyValueInAGesture();
     }
 
-    bool beganGesture (const juce::String& name, size_t firstEvent) const
+    // The gestures of a parameter since an event that held at least one of its values.
+    int gesturesWithValues (const juce::String& name, size_t firstEvent) const
     {
+        using Event = test::HostListener::Event;
         const int index = byName.at (name)->getParameterIndex();
-        for (size_t i = firstEvent; i < listener->events.size(); ++i)
-            if (listener->events[i].index == index &&
-                listener->events[i].kind == test::HostListener::Event::begin)
-                return true;
-        return false;
+        int count = 0;
+        bool open = false, counted = false;
+        for (auto i = firstEvent; i < listener->events.size(); ++i)
+        {
+            const auto& event = listener->events[i];
+            if (event.index != index)
+                continue;
+            if (event.kind == Event::begin)
+                counted = false;
+            else if (event.kind == Event::value && open && ! counted)
+            {
+                ++count;
+                counted = true;
+            }
+            open = event.kind == Event::begin || (open && event.kind == Event::value);
+        }
+        return count;
     }
 
     juce::AudioPluginFormatManager formats;
@@ -406,6 +420,9 @@ TEST_P (HostedEditor, EveryEditReachesTheHostInsideAGestureWithThePluginsValue)
         if (GetParam().carriesGestures)
         {
             EXPECT_TRUE (listener->everyValueInAGesture()) << "a value outside a gesture of its parameter";
+            for (const auto& expected : edit.expected)
+                EXPECT_EQ (gesturesWithValues (expected.parameter, firstEvent), 1)
+                    << expected.parameter << ": one edit, one gesture";
         }
         ASSERT_TRUE (heard);
 
