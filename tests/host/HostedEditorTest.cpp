@@ -5,6 +5,7 @@
 #include "host/WindowUnder.h"
 #include "support/HostListener.h"
 #include "support/MessageLoop.h"
+#include "support/SignalHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <vector>
 
 namespace
@@ -102,6 +102,8 @@ struct Edit
     Input input;
     juce::Point<int> at, to; // `to` for a drag only
     std::vector<Expected> expected;
+    // A peak band (1 to 4) that the edit leaves the only one colouring the sound, or 0.
+    int soundingBand = 0;
 };
 
 constexpr double hertzTolerance = 2.0e-3, decibelTolerance = 1.0e-5, qTolerance = 1.0e-5;
@@ -128,7 +130,8 @@ const std::vector<Edit>& edits()
           { { "Active", 1.0, 0.0 },
             { "Band 2 Gain", gainAt (band2Dragged.y), decibelTolerance },
             { "Band 2 Freq", frequencyAt (band2Dragged.x), hertzTolerance },
-            { "Band 2 Active", 1.0, 0.0 } } },
+            { "Band 2 Active", 1.0, 0.0 } },
+          2 },
         { "the wheel turned up over band 3's dot",
           Input::wheelUp,
           band3Dot,
@@ -374,6 +377,30 @@ protected:
         return count;
     }
 
+    // The engine sounds the band as the host holds it: a sine at the band's frequency comes out raised by
+    // the band's gain (a peak's gain at its centre).
+    void expectEngineSounds (int band)
+    {
+        const auto prefix = "Band " + juce::String (band);
+        const auto value = [this, &prefix] (const char* what)
+        {
+            const auto name = prefix + what;
+            return realValue (name, byName.at (name)->getValue());
+        };
+        const double frequency = value (" Freq"), gain = value (" Gain");
+        constexpr float amplitude = 0.5f;
+        const int length = static_cast<int> (sampleRate);
+        auto buffer =
+            test::makeSine (frequency, sampleRate, length, instance->getTotalNumOutputChannels(), amplitude);
+        test::processInBlocks (*instance, buffer, blockSize);
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            EXPECT_NEAR (test::toDecibels (test::measureAmplitude (buffer, channel, frequency, sampleRate,
+                                                                   length / 2, length) /
+                                           amplitude),
+                         gain, 0.05)
+                << "channel " << channel << " at " << frequency << " Hz";
+    }
+
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -436,6 +463,8 @@ TEST_P (HostedEditor, EveryEditReachesTheHostInsideAGestureWithThePluginsValue)
             EXPECT_TRUE (edited || value == before.at (name)) << name << " changed";
         }
         EXPECT_EQ (pluginValues(), after);
+        if (edit.soundingBand > 0)
+            expectEngineSounds (edit.soundingBand);
     }
 }
 
