@@ -1,4 +1,5 @@
 // Loads the built VST3 and LV2 bundles the way a host does, through the framework's plug-in formats.
+#include "host/BuiltPlugin.h"
 #include "support/FuzzCorpus.h"
 #include "support/SignalHelpers.h"
 
@@ -21,74 +22,10 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-// The plug-in every built bundle must hold.
-constexpr auto pluginName = "Zor Tavelo";
-constexpr auto manufacturerName = "Brelvanox";
+using test::Bundle;
+using test::findBuiltPlugin;
 
-struct Bundle
-{
-    const char* formatName;
-    const char* path;
-    // What the format knows the plug-in by: the bundle's path for VST3, the plug-in's URI for LV2.
-    const char* identifier;
-};
-
-// The built bundle's path, unless the environment variable of the same name gives another: the package
-// test loads the installed bundles from the system's folders.
-const char* bundlePath (const char* variable, const char* built)
-{
-    const char* given = std::getenv (variable);
-    return given != nullptr && *given != '\0' ? given : built;
-}
-
-const char* const vst3Bundle = bundlePath ("ZT_VST3_BUNDLE", ZT_VST3_BUNDLE);
-const Bundle bundles[] = { { "VST3", vst3Bundle, vst3Bundle },
-                           { "LV2", bundlePath ("ZT_LV2_BUNDLE", ZT_LV2_BUNDLE), ZT_LV2_URI } };
-
-// The built plug-in's description in the bundle's format, selected by its identifier, name and maker among
-// everything the format sees: the framework's LV2 host also lists every plug-in on the system's LV2 path.
-// Fails the current test, saying what was found instead, and returns nothing when it is not there.
-std::optional<juce::PluginDescription> findBuiltPlugin (juce::AudioPluginFormatManager& formats,
-                                                        const Bundle& bundle)
-{
-    juce::AudioPluginFormat* format = nullptr;
-    for (auto* candidate : formats.getFormats())
-        if (candidate->getName() == bundle.formatName)
-            format = candidate;
-    if (format == nullptr)
-    {
-        ADD_FAILURE() << "the host has no " << bundle.formatName << " format";
-        return std::nullopt;
-    }
-
-    if (juce::String (bundle.formatName) == "LV2")
-    {
-        // The framework's LV2 host finds bundles only by searching their folder.
-        const auto folder = juce::File (bundle.path).getParentDirectory().getFullPathName();
-        const auto found = format->searchPathsForPlugins (juce::FileSearchPath (folder), false);
-        if (! found.contains (bundle.identifier))
-        {
-            ADD_FAILURE() << bundle.identifier << " is not among the LV2 plug-ins found from " << folder
-                          << ": " << found.joinIntoString (", ");
-            return std::nullopt;
-        }
-    }
-
-    juce::OwnedArray<juce::PluginDescription> types;
-    format->findAllTypesForFile (types, bundle.identifier);
-    juce::StringArray seen;
-    for (const auto* type : types)
-    {
-        if (type->fileOrIdentifier == bundle.identifier && type->name == pluginName &&
-            type->manufacturerName == manufacturerName)
-            return *type;
-        seen.add (type->manufacturerName + " " + type->name + " (" + type->fileOrIdentifier + ")");
-    }
-
-    ADD_FAILURE() << bundle.formatName << " " << bundle.identifier << " holds no " << manufacturerName << " "
-                  << pluginName << ", only: " << seen.joinIntoString (", ");
-    return std::nullopt;
-}
+const Bundle bundles[] = { test::vst3Bundle(), test::lv2Bundle() };
 
 const char* const expectedNames[] = { "Active",        "Gain",          "Band 1 Freq",   "Band 2 Freq",
                                       "Band 3 Freq",   "Band 4 Freq",   "Band 1 Gain",   "Band 2 Gain",
