@@ -69,15 +69,15 @@ bool AnalyzerFeed::DisplaySide::computeFrame() noexcept
     if (! feed.blockReady.load (std::memory_order_acquire))
         return cleared;
 
-    auto* const fftData = feed.fftData;
-    window.multiplyWithWindowingTable (fftData, static_cast<size_t> (fftSize));
-    fft.performFrequencyOnlyForwardTransform (fftData);
+    auto* const block = feed.fftData;
+    window.multiplyWithWindowingTable (block, static_cast<size_t> (fftSize));
+    fft.performFrequencyOnlyForwardTransform (block);
 
     for (int i = 0; i < scopeSize; ++i)
     {
         const int bin = std::clamp (
             static_cast<int> (static_cast<float> (i) * (1.0f / 1024.0f) * fftSize * 0.5f), 0, fftSize / 2);
-        const float magnitude = fftData[bin];
+        const float magnitude = block[bin];
         float decibels =
             magnitude > 0.0f ? std::max (20.0f * std::log10 (magnitude), floorDecibels) : floorDecibels;
         decibels = std::clamp (decibels - fftSizeDecibels, -spanDecibels, 0.0f);
