@@ -128,6 +128,25 @@ protected:
             << "the curve editor did not catch up";
     }
 
+    // The components in the editor that make the framework poll the mouse position for as long as they
+    // exist (they listen to every mouse event on the desktop).
+    int desktopMouseListeners()
+    {
+        int count = 0;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (dynamic_cast<juce::TextEditor*> (&c) != nullptr ||
+                dynamic_cast<juce::TooltipWindow*> (&c) != nullptr ||
+                dynamic_cast<juce::SidePanel*> (&c) != nullptr ||
+                dynamic_cast<juce::MenuBarComponent*> (&c) != nullptr)
+                ++count;
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (*open->editor);
+        return count;
+    }
+
     ZorTaveloAudioProcessor processor;
     std::unique_ptr<test::OpenEditor> open;
     PaintCounter counter;
@@ -211,5 +230,23 @@ TEST_F (UnseenEditor, AnOverlayStopsTheDisplayUnderItAndOnlyItsOwnAnimationPaint
             EXPECT_FALSE (screen().aboutScreen->isTimerRunning()) << "the animation outlives the screen";
         }
     }
+}
+
+TEST_F (UnseenEditor, NothingListensToTheWholeDesktopWhileNoOverlayIsOpen)
+{
+    EXPECT_EQ (desktopMouseListeners(), 0);
+
+    // The help's page view has one while the help is shown, and goes with it.
+    screen().showHelp();
+    EXPECT_EQ (desktopMouseListeners(), 1);
+    screen().helpScreen->close();
+    EXPECT_EQ (desktopMouseListeners(), 0);
+
+    screen().openPanel();
+    ASSERT_TRUE (test::pumpUntil ([&] { return screen().settingsPanel->coversWhatLiesUnder(); }));
+    EXPECT_EQ (desktopMouseListeners(), 0);
+    screen().settingsPanel->close();
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! screen().settingsPanel->isVisible(); }));
+    EXPECT_EQ (desktopMouseListeners(), 0);
 }
 } // namespace
