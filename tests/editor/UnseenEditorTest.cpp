@@ -112,6 +112,17 @@ protected:
         EXPECT_TRUE (feed().blockReady.load()) << "a spectrum was computed";
         EXPECT_EQ (panel().inputMeterL->level, notSetByTheTimer) << "the meters' timer worked";
         EXPECT_NE (panel().bands[band].gainKnob->getValue(), bandGain) << "the knobs' timer worked";
+        expectPacedByTheWindow (unseenTickMilliseconds);
+    }
+
+    // In a window, the display's ticks ride on the window's vertical blanks: no timer of ours runs.
+    void expectPacedByTheWindow (int milliseconds)
+    {
+        for (const auto* clock : { &screen().curveEditor->getClock(), &panel().getClock() })
+        {
+            EXPECT_FALSE (clock->runsOwnTimer());
+            EXPECT_EQ (clock->getInterval(), milliseconds);
+        }
     }
 
     // Once the display is seen again, the knob panel's first tick sets meters, readouts and knobs, and
@@ -126,6 +137,7 @@ protected:
         EXPECT_TRUE (test::pumpUntil (
             [&] { return ! feed().blockReady.load() && curve.getDot (band).gain == bandGain; }))
             << "the curve editor did not catch up";
+        expectPacedByTheWindow (40);
     }
 
     // The components in the editor that make the framework poll the mouse position for as long as they
@@ -156,6 +168,7 @@ TEST_F (UnseenEditor, NothingNewPaintsNothingAndAMeterRepaintsOnlyItsOwnArea)
 {
     test::pumpMessages (quietMilliseconds);
     EXPECT_EQ (counter.paints, 0) << "painted " << counter.areas;
+    expectPacedByTheWindow (40);
 
     // With the analyzer off, audio moves the meters and readouts only.
     processor.getEngine()->setAnalyzerOn (false);
