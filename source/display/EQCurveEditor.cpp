@@ -66,6 +66,7 @@ bool hasShelfChoice (int band) noexcept
 EQCurveEditor::EQCurveEditor (int height, EQEngine* engineToShow)
     : engine (engineToShow)
     , bubbleLimit (editorWidth - bubbleWidth - 3, height - bubbleHeight - 3)
+    , clock (*this, timerMilliseconds, [this] { tick(); })
 {
     setSize (editorWidth, height);
     rawCurve.preallocateSpace (3 * (responseSize + 1));
@@ -75,7 +76,6 @@ EQCurveEditor::EQCurveEditor (int height, EQEngine* engineToShow)
     menuLookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xff000000));
 
     updateDots();
-    startTimer (timerMilliseconds);
 }
 
 EQCurveEditor::~EQCurveEditor()
@@ -396,14 +396,14 @@ void EQCurveEditor::showBandMenu (int band, const juce::MouseEvent& e)
 }
 
 //==============================================================================
-void EQCurveEditor::timerCallback()
+void EQCurveEditor::tick()
 {
     // Hidden, minimised, unmapped or covered: no frame and no painting. A waiting block is taken, and
     // everything drawn again, at the first tick after.
     const bool seen = couldBeSeen (*this);
     const bool seenAgain = seen && ! wasSeen;
     if (seen != wasSeen)
-        startTimer (seen ? timerMilliseconds : unseenTickMilliseconds);
+        clock.setInterval (seen ? timerMilliseconds : unseenTickMilliseconds);
     wasSeen = seen;
     if (! seen)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EQSettings.h"
+#include "widgets/Visibility.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +19,7 @@ class EQEngine;
 // hands it on (onFrame), and repaints itself, with the analyzer and the grid underneath, only when what it
 // draws changed. While it could not be seen (couldBeSeen) the timer does nothing; the first tick after
 // draws everything again.
-class EQCurveEditor : public juce::Component, private juce::Timer
+class EQCurveEditor : public juce::Component
 {
 public:
     static constexpr int numBands = 4;
@@ -63,6 +64,7 @@ public:
     void applyBandMenuResult (int band, int result);
 
     int getHoveredBand() const noexcept { return hoveredBand; }
+    const DisplayClock& getClock() const noexcept { return clock; }
     const BandDot& getDot (int band) const { return dots[static_cast<size_t> (band)]; }
 
     // The chain's magnitude behind the drawn curve, from 1 Hz in steps of 19999 Hz / 600.
@@ -77,7 +79,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    void timerCallback() override;
+    void tick();
 
     // What a paint shows besides the engine's settings: the traces of the mouse and their switches.
     struct MouseTraces
@@ -142,6 +144,9 @@ private:
 
     juce::LookAndFeel_V4 menuLookAndFeel;
     bool bandMenuOpen = false;
+
+    // Last, so that it goes first.
+    DisplayClock clock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQCurveEditor)
 };

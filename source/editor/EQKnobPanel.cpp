@@ -232,6 +232,7 @@ Knob makeKnob (juce::Component& parent, const juce::String& name, const char* ca
 
 EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
     : engine (e)
+    , clock (*this, tickMilliseconds, [this] { tick(); })
 {
     for (int b = 0; b < EQEngine::numBands; ++b)
         buildBand (b);
@@ -244,12 +245,10 @@ EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
 
     setSize (width, height);
     updateControls (defaultSettings);
-    startTimer (tickMilliseconds);
 }
 
 EQKnobPanel::~EQKnobPanel()
 {
-    stopTimer();
     if (&preampSelector->getLookAndFeel() == &selectorLookAndFeel)
         preampSelector->setLookAndFeel (nullptr);
 }
@@ -458,7 +457,7 @@ void EQKnobPanel::updateControls (const EQSettings& s)
     preampSelector->setSelectedId (s.preampType + 1, juce::dontSendNotification);
 }
 
-void EQKnobPanel::timerCallback()
+void EQKnobPanel::tick()
 {
     // Hidden, minimised, unmapped or covered: nothing to show. The first tick after catches up with every
     // value, the readouts included.
@@ -466,7 +465,7 @@ void EQKnobPanel::timerCallback()
     if (seen && ! wasSeen)
         tickCount = readoutEveryTicks;
     if (seen != wasSeen)
-        startTimer (seen ? tickMilliseconds : unseenTickMilliseconds);
+        clock.setInterval (seen ? tickMilliseconds : unseenTickMilliseconds);
     wasSeen = seen;
     if (engine == nullptr || ! seen)
         return;

@@ -4,6 +4,7 @@
 #include "plugin/ParameterEdits.h"
 #include "widgets/MetalKnob.h"
 #include "widgets/SquareButton.h"
+#include "widgets/Visibility.h"
 #include "widgets/vuMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +19,7 @@
 // drive the engine; a 40 ms timer follows the engine's settings record (these edits, host automation,
 // loaded states, drags on the curve) and feeds the meters, which repaint only what changed. The timer
 // does nothing while the panel could not be seen (couldBeSeen).
-class EQKnobPanel : public juce::Component, private juce::Timer
+class EQKnobPanel : public juce::Component
 {
 public:
     EQKnobPanel (int width, int height, EQEngine* e);
@@ -27,6 +28,8 @@ public:
     // Sets every control from a settings record without running the controls' change handlers, so a
     // record taken earlier can never be written back over newer values in the engine.
     void updateControls (const EQSettings& s);
+
+    const DisplayClock& getClock() const noexcept { return clock; }
 
     // Binds the panel to an engine to follow; the FFT PRE button shows the engine's tap.
     void setEngine (EQEngine* e);
@@ -68,7 +71,7 @@ public:
     static constexpr juce::uint32 grey = 0xff808080;
 
 private:
-    void timerCallback() override;
+    void tick();
 
     // Each builder creates and wires its controls from the tables in EQKnobPanel.cpp; resized() places them.
     void buildBand (int band);
@@ -81,6 +84,9 @@ private:
     void connectToParameter (MetalKnob& knob, int parameterIndex);
     void addLabel (juce::Label& label, const juce::String& text, juce::Font font);
     void updateNeutralCaptions();
+
+    // Last, so that it goes first.
+    DisplayClock clock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQKnobPanel)
 };

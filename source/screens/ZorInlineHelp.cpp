@@ -6,25 +6,12 @@
 
 ZorInlineHelp::ZorInlineHelp()
     : Overlay (Escape::ignored)
-    , view (std::make_unique<ZorHtmlTextEdit>())
     , closeButton (std::make_unique<SquareButton> ("CLOSE", 1))
     , backButton (std::make_unique<SquareButton> ("<< BACK", 1))
 {
     // It covers the whole screen: what lies under it is neither painted nor repainted.
     setOpaque (true);
     lookAndFeel.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xFFA0A0A8));
-
-    view->onLinkClicked = [this] (const juce::String& target) { loadPage (target, false); };
-
-    view->editor->setScrollbarsShown (true);
-    view->editor->setLookAndFeel (&lookAndFeel);
-
-    // Body text: "Verdana" 15 points, white.
-    view->fontSize = view->savedFontSize = 15.0f;
-    view->applyFont();
-    view->editor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF404050));
-
-    addAndMakeVisible (*view);
 
     closeButton->onMouseUp = [this] (const juce::MouseEvent&) { close(); };
     backButton->onMouseUp = [this] (const juce::MouseEvent&) { goBack(); };
@@ -35,11 +22,44 @@ ZorInlineHelp::ZorInlineHelp()
 
 ZorInlineHelp::~ZorInlineHelp()
 {
-    view->editor->setLookAndFeel (nullptr);
+    dropView();
+}
+
+void ZorInlineHelp::makeView()
+{
+    view = std::make_unique<ZorHtmlTextEdit>();
+    view->onLinkClicked = [this] (const juce::String& target) { loadPage (target, false); };
+
+    view->editor->setScrollbarsShown (true);
+    view->editor->setLookAndFeel (&lookAndFeel);
+
+    // Body text: "Verdana" 15 points, white.
+    view->fontSize = view->savedFontSize = 15.0f;
+    view->applyFont();
+    view->editor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF404050));
+
+    addAndMakeVisible (*view, 0);
+    resized();
+}
+
+void ZorInlineHelp::dropView()
+{
+    if (view != nullptr)
+        view->editor->setLookAndFeel (nullptr);
+    view.reset();
+}
+
+void ZorInlineHelp::visibilityChanged()
+{
+    if (! isVisible())
+        dropView();
 }
 
 void ZorInlineHelp::open()
 {
+    if (view == nullptr)
+        makeView();
+
     history.clear();
     loadPage ("help_0.htm", false);
     fadeInOnTop (*this);
@@ -54,7 +74,7 @@ void ZorInlineHelp::loadPage (const juce::String& name, bool fromHistory)
 
     auto size = 0;
     const auto* data = BinaryData::getNamedResource (name.replace (".", "_").toRawUTF8(), size);
-    if (data == nullptr || size <= 0)
+    if (data == nullptr || size <= 0 || view == nullptr)
         return;
 
     // A page is text up to its terminating NUL, never read past the end of the resource. The style
@@ -86,7 +106,8 @@ void ZorInlineHelp::resized()
     const auto w = getWidth();
     const auto h = getHeight();
 
-    view->setBounds (0, 0, w, h - 40);
+    if (view != nullptr)
+        view->setBounds (0, 0, w, h - 40);
     closeButton->setBounds (w - 140, h - 35, 120, 30);
     backButton->setBounds (w - 270, h - 35, 120, 30);
 }

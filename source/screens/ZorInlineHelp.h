@@ -10,7 +10,8 @@
 
 // The built-in manual: a full-screen overlay showing the help pages compiled into the program, with
 // link navigation between them, BACK and CLOSE. Web links open the browser; links to page names load
-// that page here. Message thread only.
+// that page here. The page view exists only while the help is shown: its text editor listens to every
+// mouse event on the desktop, which keeps the framework polling the mouse position. Message thread only.
 class ZorInlineHelp : public Overlay
 {
 public:
@@ -18,11 +19,11 @@ public:
     ~ZorInlineHelp() override;
 
     // Starts over on the first page, with an empty history, and fades the help in. Closing (CLOSE)
-    // keeps page and history until then.
+    // keeps the history until then and lets the page view go.
     void open();
 
-    // Shows an embedded page. Unless fromHistory, the name is added to the history, even when there is
-    // no such page (the shown page then stays as it was).
+    // Shows an embedded page (while the help is shown). Unless fromHistory, the name is added to the
+    // history, even when there is no such page (the shown page then stays as it was).
     void loadPage (const juce::String& name, bool fromHistory);
 
     // Returns to the page before the current one; does nothing on the first page.
@@ -30,10 +31,14 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
     juce::StringArray history; // page names visited since the help was opened, the current one last
 
 private:
+    void makeView();
+    void dropView();
+
     std::unique_ptr<ZorHtmlTextEdit> view;
     std::unique_ptr<SquareButton> closeButton, backButton;
     juce::LookAndFeel_V4 lookAndFeel; // grey scroll-bar thumbs for the text

@@ -96,3 +96,74 @@ bool couldBeSeen (const juce::Component& component)
     auto* peer = c->getPeer();
     return peer == nullptr || (c->isVisible() && windowIsViewable (*peer));
 }
+
+DisplayClock::DisplayClock (juce::Component& c, int milliseconds, std::function<void()> onTick)
+    : owner (c)
+    , interval (milliseconds)
+    , tick (std::move (onTick))
+{
+    owner.addComponentListener (this);
+    follow();
+}
+
+DisplayClock::~DisplayClock()
+{
+    owner.removeComponentListener (this);
+}
+
+void DisplayClock::setInterval (int milliseconds)
+{
+    if (milliseconds == interval)
+        return;
+
+    interval = milliseconds;
+    due = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (interval);
+    if (isTimerRunning())
+        startTimer (interval);
+}
+
+void DisplayClock::timerCallback()
+{
+    // A window came (its peer tells no listener of ours): the blanks take over.
+    if (owner.getPeer() != nullptr)
+    {
+        follow();
+        return;
+    }
+    tick();
+}
+
+void DisplayClock::componentParentHierarchyChanged (juce::Component&)
+{
+    follow();
+}
+
+void DisplayClock::onVerticalBlank()
+{
+    constexpr int earlyMilliseconds = 2;
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto late = static_cast<int> (now - due);
+    if (late < -earlyMilliseconds)
+        return;
+
+    // A clock that fell a whole interval behind (a busy message thread) starts over rather than
+    // catching up in a burst.
+    due = (late >= interval ? now : due) + static_cast<juce::uint32> (interval);
+    tick();
+}
+
+void DisplayClock::follow()
+{
+    const bool inWindow = owner.getPeer() != nullptr;
+    if (inWindow == verticalBlanks.isEmpty())
+    {
+        verticalBlanks = inWindow ? juce::VBlankAttachment (&owner, [this] { onVerticalBlank(); })
+                                  : juce::VBlankAttachment();
+        due = juce::Time::getMillisecondCounter();
+    }
+
+    if (inWindow)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (interval);
+}

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // A component that may hide what lies under it, such as a full-screen overlay. While it is visible, says
 // it covers and its bounds hold those of a sibling behind it, nothing of that sibling can be seen.
 class Covering
@@ -27,3 +29,35 @@ inline constexpr int unseenTickMilliseconds = 200;
 
 // Whether a Covering sibling in front of the component covers it.
 bool isCovered (const juce::Component& component);
+
+// Paces a display's ticks: one every interval. While the component is in a window the ticks ride on the
+// window's vertical blanks, which the framework wakes the process for whatever we do (its repaints are
+// dispatched there): the display then wakes nothing of its own, seen or unseen, and its frames land on
+// the blanks, where they would be painted anyway. A tick comes at the first blank at most 2 ms before
+// it is due; on average the interval holds. Without a window (painted into an image) a timer paces it.
+// Message thread only.
+class DisplayClock : private juce::Timer, private juce::ComponentListener
+{
+public:
+    DisplayClock (juce::Component& owner, int milliseconds, std::function<void()> tick);
+    ~DisplayClock() override;
+
+    // The next tick comes one new interval from now.
+    void setInterval (int milliseconds);
+    int getInterval() const noexcept { return interval; }
+
+    // Whether a timer of its own paces the ticks (the component is in no window).
+    bool runsOwnTimer() const noexcept { return isTimerRunning(); }
+
+private:
+    void timerCallback() override;
+    void componentParentHierarchyChanged (juce::Component&) override;
+    void onVerticalBlank();
+    void follow();
+
+    juce::Component& owner;
+    int interval;
+    std::function<void()> tick;
+    juce::uint32 due = 0;
+    juce::VBlankAttachment verticalBlanks;
+};

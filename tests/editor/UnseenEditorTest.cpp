@@ -112,6 +112,17 @@ protected:
         EXPECT_TRUE (feed().display().isBlockReady()) << "a spectrum was computed";
         EXPECT_EQ (panel().inputMeterL->level, notSetByTheTimer) << "the meters' timer worked";
         EXPECT_NE (panel().bands[band].gainKnob->getValue(), bandGain) << "the knobs' timer worked";
+        expectPacedByTheWindow (unseenTickMilliseconds);
+    }
+
+    // In a window, the display's ticks ride on the window's vertical blanks: no timer of ours runs.
+    void expectPacedByTheWindow (int milliseconds)
+    {
+        for (const auto* clock : { &screen().curveEditor->getClock(), &panel().getClock() })
+        {
+            EXPECT_FALSE (clock->runsOwnTimer());
+            EXPECT_EQ (clock->getInterval(), milliseconds);
+        }
     }
 
     // Once the display is seen again, the knob panel's first tick sets meters, readouts and knobs, and
@@ -126,6 +137,26 @@ protected:
         EXPECT_TRUE (test::pumpUntil (
             [&] { return ! feed().display().isBlockReady() && curve.getDot (band).gain == bandGain; }))
             << "the curve editor did not catch up";
+        expectPacedByTheWindow (40);
+    }
+
+    // The components in the editor that make the framework poll the mouse position for as long as they
+    // exist (they listen to every mouse event on the desktop).
+    int desktopMouseListeners()
+    {
+        int count = 0;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (dynamic_cast<juce::TextEditor*> (&c) != nullptr ||
+                dynamic_cast<juce::TooltipWindow*> (&c) != nullptr ||
+                dynamic_cast<juce::SidePanel*> (&c) != nullptr ||
+                dynamic_cast<juce::MenuBarComponent*> (&c) != nullptr)
+                ++count;
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (*open->editor);
+        return count;
     }
 
     ZorTaveloAudioProcessor processor;
@@ -137,6 +168,7 @@ TEST_F (UnseenEditor, NothingNewPaintsNothingAndAMeterRepaintsOnlyItsOwnArea)
 {
     test::pumpMessages (quietMilliseconds);
     EXPECT_EQ (counter.paints, 0) << "painted " << counter.areas;
+    expectPacedByTheWindow (40);
 
     // With the analyzer off, audio moves the meters and readouts only.
     processor.getEngine()->setAnalyzerOn (false);
@@ -211,5 +243,23 @@ TEST_F (UnseenEditor, AnOverlayStopsTheDisplayUnderItAndOnlyItsOwnAnimationPaint
             EXPECT_FALSE (screen().aboutScreen->isTimerRunning()) << "the animation outlives the screen";
         }
     }
+}
+
+TEST_F (UnseenEditor, NothingListensToTheWholeDesktopWhileNoOverlayIsOpen)
+{
+    EXPECT_EQ (desktopMouseListeners(), 0);
+
+    // The help's page view has one while the help is shown, and goes with it.
+    screen().showHelp();
+    EXPECT_EQ (desktopMouseListeners(), 1);
+    screen().helpScreen->close();
+    EXPECT_EQ (desktopMouseListeners(), 0);
+
+    screen().openPanel();
+    ASSERT_TRUE (test::pumpUntil ([&] { return screen().settingsPanel->coversWhatLiesUnder(); }));
+    EXPECT_EQ (desktopMouseListeners(), 0);
+    screen().settingsPanel->close();
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! screen().settingsPanel->isVisible(); }));
+    EXPECT_EQ (desktopMouseListeners(), 0);
 }
 } // namespace
