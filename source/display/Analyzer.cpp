@@ -106,9 +106,18 @@ void Analyzer::rebuildPlot()
     }
 }
 
-void Analyzer::showFrame (bool scopeChanged)
+void Analyzer::tick()
 {
-    if ((scopeChanged && ! frozen) || peakHoldRunning())
+    const bool seen = couldBeSeen (*this);
+    const bool seenAgain = seen && ! wasSeen;
+    if (seen != wasSeen)
+        clock.setInterval (seen ? displayTickMilliseconds : unseenTickMilliseconds);
+    wasSeen = seen;
+    if (! seen)
+        return;
+
+    const bool scopeChanged = feed != nullptr && feed->display().computeFrame();
+    if (seenAgain || (scopeChanged && ! frozen) || peakHoldRunning())
         repaint();
 }
 

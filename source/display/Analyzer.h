@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AnalyzerFeed.h"
+#include "widgets/Visibility.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,9 +25,10 @@ public:
     // this makes no heap call unless the readout's text changes.
     void rebuildPlot();
 
-    // Called at every tick of the display that could be seen, with whether the feed's scope changed:
-    // repaints when a paint would draw something new (a new frame unless frozen, a running peak hold).
-    void showFrame (bool scopeChanged);
+    // The analyzer's clock, which every 40 ms has the feed compute a ready frame and repaints when a paint
+    // would draw something new (a new frame unless frozen, a running peak hold). While the analyzer could
+    // not be seen (couldBeSeen) a tick does nothing; the first tick after draws everything again.
+    const DisplayClock& getClock() const noexcept { return clock; }
 
     // Whether the next paint moves the peak hold on: a peak is held, or the scope has one to take.
     bool peakHoldRunning() const noexcept;
@@ -50,6 +52,7 @@ public:
     juce::Path roundedPlot;
 
 private:
+    void tick();
     juce::Point<float> dotOnPlot (int pointIndex) const;
     void updatePeakText (float frequency);
 
@@ -58,4 +61,6 @@ private:
     int numPlotPoints = 0;
     char peakTextBuffer[64] {};
     juce::GlyphArrangement peakGlyphs;
+    bool wasSeen = false;
+    DisplayClock clock { *this, displayTickMilliseconds, [this] { tick(); } };
 };

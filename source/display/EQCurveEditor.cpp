@@ -17,7 +17,6 @@ constexpr int bubbleHeight = 60;
 constexpr float bubbleFontHeight = 14.0f;
 constexpr int dotSize = 10;
 constexpr int hitDistance = 10;
-constexpr int timerMilliseconds = 40;
 constexpr float cornerRadius = 20.0f;
 constexpr float firstFrequency = 1.0f;
 constexpr float frequencyStep = 33.331665f; // 19999 Hz / 600
@@ -66,7 +65,7 @@ bool hasShelfChoice (int band) noexcept
 EQCurveEditor::EQCurveEditor (int height, EQEngine* engineToShow)
     : engine (engineToShow)
     , bubbleLimit (editorWidth - bubbleWidth - 3, height - bubbleHeight - 3)
-    , clock (*this, timerMilliseconds, [this] { tick(); })
+    , clock (*this, displayTickMilliseconds, [this] { tick(); })
 {
     setSize (editorWidth, height);
     rawCurve.preallocateSpace (3 * (responseSize + 1));
@@ -403,14 +402,10 @@ void EQCurveEditor::tick()
     const bool seen = couldBeSeen (*this);
     const bool seenAgain = seen && ! wasSeen;
     if (seen != wasSeen)
-        clock.setInterval (seen ? timerMilliseconds : unseenTickMilliseconds);
+        clock.setInterval (seen ? displayTickMilliseconds : unseenTickMilliseconds);
     wasSeen = seen;
     if (! seen)
         return;
-
-    const bool scopeChanged = engine != nullptr && engine->getAnalyzerFeed().display().computeFrame();
-    if (onFrame)
-        onFrame (scopeChanged);
 
     if (seenAgain || drawsSomethingNew())
         repaint();

@@ -15,14 +15,13 @@ class EQEngine;
 // mouse and guide lines that follow the mouse. Dragging a dot moves the band, the wheel over a dot
 // changes its Q, a double click resets it and a right click opens its menu (solo, shelf or peak).
 //
-// Its 40 ms timer drives the whole display: it has the engine's analyzer feed compute a ready frame and
-// hands it on (onFrame), and repaints itself, with the analyzer and the grid underneath, only when what it
-// draws changed. While it could not be seen (couldBeSeen) the timer does nothing; the first tick after
-// draws everything again.
+// Its clock ticks every 40 ms and repaints the curve, with the analyzer and the grid underneath, only
+// when what it draws changed. While it could not be seen (couldBeSeen) a tick does nothing; the first
+// tick after draws everything again.
 class EQCurveEditor : public juce::Component
 {
 public:
-    static constexpr int numBands = 4;
+    static constexpr int numBands = EQSettings::numBands;
     static constexpr int responseSize = 600;
 
     // The displayed state of a band and the pixel position of its dot.
@@ -51,10 +50,6 @@ public:
     std::function<void (int band, float q)> onBandQChanged;
     // A shelf or peak chosen in a band's menu.
     std::function<void (int band, int type)> onBandTypeChosen;
-
-    // Called at every tick that could be seen, after the analyzer feed's frame, with whether its scope
-    // changed.
-    std::function<void (bool scopeChanged)> onFrame;
 
     bool showGuides = true;
     bool showBandInfo = true;

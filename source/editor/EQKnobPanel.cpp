@@ -15,7 +15,6 @@ namespace
 {
 constexpr juce::uint32 panelBackground = 0xff2a232d;
 constexpr juce::uint32 meterBackground = 0xff404040;
-constexpr int tickMilliseconds = 40;
 constexpr int readoutEveryTicks = 12;
 constexpr int bandPitch = 85; // band b's controls sit b * bandPitch to the right of band 1's
 
@@ -232,7 +231,7 @@ Knob makeKnob (juce::Component& parent, const juce::String& name, const char* ca
 
 EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
     : engine (e)
-    , clock (*this, tickMilliseconds, [this] { tick(); })
+    , clock (*this, displayTickMilliseconds, [this] { tick(); })
 {
     for (int b = 0; b < EQEngine::numBands; ++b)
         buildBand (b);
@@ -465,7 +464,7 @@ void EQKnobPanel::tick()
     if (seen && ! wasSeen)
         tickCount = readoutEveryTicks;
     if (seen != wasSeen)
-        clock.setInterval (seen ? tickMilliseconds : unseenTickMilliseconds);
+        clock.setInterval (seen ? displayTickMilliseconds : unseenTickMilliseconds);
     wasSeen = seen;
     if (engine == nullptr || ! seen)
         return;

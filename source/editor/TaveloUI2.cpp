@@ -48,7 +48,6 @@ TaveloUI2::TaveloUI2 (ZorTaveloAudioProcessor& p, EQEngine* e)
     curveEditor->onBandDrag = [this] (int band, bool starts) { handleBandDrag (band, starts); };
     curveEditor->onBandMoved = [this] (int band, float frequency, float gainDb, bool activate)
     { handleBandMoved (band, frequency, gainDb, activate); };
-    curveEditor->onFrame = [this] (bool scopeChanged) { analyzer->showFrame (scopeChanged); };
     curveEditor->onBandQChanged = [this] (int band, float q) { edits.setReal (index::firstBandQ + band, q); };
     curveEditor->onBandTypeChosen = [this] (int band, int type)
     { edits.setReal (band == 0 ? index::band1Type : index::band4Type, static_cast<float> (type)); };

@@ -23,6 +23,9 @@ protected:
 // this is false. Message thread only.
 bool couldBeSeen (const juce::Component& component);
 
+// How often the display's parts (the analyzer, the curve, the meters) look for something new to draw.
+inline constexpr int displayTickMilliseconds = 40;
+
 // How often a display timer looks again while its component could not be seen; the first tick that
 // finds it seen again does all the work that waited and goes back to the timer's own rate.
 inline constexpr int unseenTickMilliseconds = 200;

@@ -1,5 +1,6 @@
 #include "support/AnalyzerFrames.h"
 #include "support/ComponentRendering.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,16 @@ TEST_P (AnalyzerPeakHold, ThePeakShowsOnOneFewerPaintsThanTheHoldFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P (HoldTimes, AnalyzerPeakHold, ::testing::Values (25, 50));
+
+TEST_F (AnalyzerDisplay, ItsClockComputesTheFramesItPaints)
+{
+    for (int i = 0; i <= AnalyzerFeed::fftSize; ++i)
+        feed.audio().pushSample (std::sin (0.1f * static_cast<float> (i)));
+    ASSERT_TRUE (feed.display().isBlockReady());
+
+    EXPECT_TRUE (test::pumpUntil ([&] { return ! feed.display().isBlockReady(); }));
+    EXPECT_GT (*std::max_element (feed.display().getScope().begin(), feed.display().getScope().end()), 0.5f);
+}
 
 TEST_F (AnalyzerDisplay, FreezeKeepsThePlotUntilReleased)
 {

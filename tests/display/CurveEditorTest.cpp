@@ -275,21 +275,6 @@ TEST_F (CurveEditor, WithoutAnEngineNothingIsDrawnOrChanged)
     EXPECT_EQ (engine.getSoloBand(), -1);
 }
 
-TEST_F (CurveEditor, TheTimerHasTheAnalyzerComputeReadyFrames)
-{
-    juce::AudioBuffer<float> buffer (2, 2048 + 512);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        buffer.setSample (0, i, std::sin (0.1f * static_cast<float> (i)));
-    engine.processBlock (buffer);
-    ASSERT_TRUE (engine.getAnalyzerFeed().display().isBlockReady());
-
-    EXPECT_TRUE (test::pumpUntil ([&] { return ! engine.getAnalyzerFeed().display().isBlockReady(); }));
-    EXPECT_GT (*std::max_element (engine.getAnalyzerFeed().display().getScope().begin(),
-                                  engine.getAnalyzerFeed().display().getScope().end()),
-               0.5f);
-}
-
-//==============================================================================
 TEST_F (CurveEditor, DraggingADotReportsFrequencyAndGainFromThePosition)
 {
     paint();
