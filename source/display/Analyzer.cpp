@@ -106,16 +106,8 @@ void Analyzer::rebuildPlot()
     }
 }
 
-void Analyzer::tick()
+void Analyzer::tick (bool seenAgain)
 {
-    const bool seen = couldBeSeen (*this);
-    const bool seenAgain = seen && ! wasSeen;
-    if (seen != wasSeen)
-        clock.setInterval (seen ? displayTickMilliseconds : unseenTickMilliseconds);
-    wasSeen = seen;
-    if (! seen)
-        return;
-
     const bool scopeChanged = feed != nullptr && feed->display().computeFrame();
     if (seenAgain || (scopeChanged && ! frozen) || peakHoldRunning())
         repaint();

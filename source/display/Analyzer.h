@@ -52,7 +52,7 @@ public:
     juce::Path roundedPlot;
 
 private:
-    void tick();
+    void tick (bool seenAgain);
     juce::Point<float> dotOnPlot (int pointIndex) const;
     void updatePeakText (float frequency);
 
@@ -61,6 +61,5 @@ private:
     int numPlotPoints = 0;
     char peakTextBuffer[64] {};
     juce::GlyphArrangement peakGlyphs;
-    bool wasSeen = false;
-    DisplayClock clock { *this, displayTickMilliseconds, [this] { tick(); } };
+    DisplayClock clock { *this, [this] (bool seenAgain) { tick (seenAgain); } };
 };

@@ -65,7 +65,7 @@ bool hasShelfChoice (int band) noexcept
 EQCurveEditor::EQCurveEditor (int height, EQEngine* engineToShow)
     : engine (engineToShow)
     , bubbleLimit (editorWidth - bubbleWidth - 3, height - bubbleHeight - 3)
-    , clock (*this, displayTickMilliseconds, [this] { tick(); })
+    , clock (*this, [this] (bool seenAgain) { tick (seenAgain); })
 {
     setSize (editorWidth, height);
     rawCurve.preallocateSpace (3 * (responseSize + 1));
@@ -395,18 +395,8 @@ void EQCurveEditor::showBandMenu (int band, const juce::MouseEvent& e)
 }
 
 //==============================================================================
-void EQCurveEditor::tick()
+void EQCurveEditor::tick (bool seenAgain)
 {
-    // Hidden, minimised, unmapped or covered: no frame and no painting. A waiting block is taken, and
-    // everything drawn again, at the first tick after.
-    const bool seen = couldBeSeen (*this);
-    const bool seenAgain = seen && ! wasSeen;
-    if (seen != wasSeen)
-        clock.setInterval (seen ? displayTickMilliseconds : unseenTickMilliseconds);
-    wasSeen = seen;
-    if (! seen)
-        return;
-
     if (seenAgain || drawsSomethingNew())
         repaint();
 }

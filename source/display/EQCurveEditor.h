@@ -74,7 +74,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    void tick();
+    void tick (bool seenAgain);
 
     // What a paint shows besides the engine's settings: the traces of the mouse and their switches.
     struct MouseTraces
@@ -132,7 +132,6 @@ private:
     BubbleContent bubbleContent { -1, -1, 0.0f, 0.0f, 0.0f };
     juce::GlyphArrangement bubbleText;
     bool dirty = true;
-    bool wasSeen = false;
     MouseTraces paintedTraces { { -1, -1 }, -1, false, false };
     std::array<BandDot, numBands> dots {};
     std::array<float, responseSize> response {};

@@ -231,7 +231,7 @@ Knob makeKnob (juce::Component& parent, const juce::String& name, const char* ca
 
 EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
     : engine (e)
-    , clock (*this, displayTickMilliseconds, [this] { tick(); })
+    , clock (*this, [this] (bool seenAgain) { tick (seenAgain); })
 {
     for (int b = 0; b < EQEngine::numBands; ++b)
         buildBand (b);
@@ -456,17 +456,12 @@ void EQKnobPanel::updateControls (const EQSettings& s)
     preampSelector->setSelectedId (s.preampType + 1, juce::dontSendNotification);
 }
 
-void EQKnobPanel::tick()
+void EQKnobPanel::tick (bool seenAgain)
 {
-    // Hidden, minimised, unmapped or covered: nothing to show. The first tick after catches up with every
-    // value, the readouts included.
-    const bool seen = couldBeSeen (*this);
-    if (seen && ! wasSeen)
+    // The first tick after the panel was out of sight catches up with every value, the readouts included.
+    if (seenAgain)
         tickCount = readoutEveryTicks;
-    if (seen != wasSeen)
-        clock.setInterval (seen ? displayTickMilliseconds : unseenTickMilliseconds);
-    wasSeen = seen;
-    if (engine == nullptr || ! seen)
+    if (engine == nullptr)
         return;
 
     const EQSettings current = engine->getSettings();

@@ -64,14 +64,13 @@ public:
 
     bool frozen = false;
     int tickCount = 0; // ticks since the readouts were last set
-    bool wasSeen = false;
     EQSettings snapshot = defaultSettings;
 
     static constexpr juce::uint32 lightBlue = 0xff9ecbe8;
     static constexpr juce::uint32 grey = 0xff808080;
 
 private:
-    void tick();
+    void tick (bool seenAgain);
 
     // Each builder creates and wires its controls from the tables in EQKnobPanel.cpp; resized() places them.
     void buildBand (int band);

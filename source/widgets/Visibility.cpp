@@ -97,9 +97,8 @@ bool couldBeSeen (const juce::Component& component)
     return peer == nullptr || (c->isVisible() && windowIsViewable (*peer));
 }
 
-DisplayClock::DisplayClock (juce::Component& c, int milliseconds, std::function<void()> onTick)
+DisplayClock::DisplayClock (juce::Component& c, std::function<void (bool seenAgain)> onTick)
     : owner (c)
-    , interval (milliseconds)
     , tick (std::move (onTick))
 {
     owner.addComponentListener (this);
@@ -130,7 +129,18 @@ void DisplayClock::timerCallback()
         follow();
         return;
     }
-    tick();
+    look();
+}
+
+void DisplayClock::look()
+{
+    const bool seenNow = couldBeSeen (owner);
+    const bool seenAgain = seenNow && ! seen;
+    if (seenNow != seen)
+        setInterval (seenNow ? displayTickMilliseconds : unseenTickMilliseconds);
+    seen = seenNow;
+    if (seen)
+        tick (seenAgain);
 }
 
 void DisplayClock::componentParentHierarchyChanged (juce::Component&)
@@ -149,7 +159,7 @@ void DisplayClock::onVerticalBlank()
     // A clock that fell a whole interval behind (a busy message thread) starts over rather than
     // catching up in a burst.
     due = (late >= interval ? now : due) + static_cast<juce::uint32> (interval);
-    tick();
+    look();
 }
 
 void DisplayClock::follow()

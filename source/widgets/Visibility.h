@@ -33,7 +33,9 @@ inline constexpr int unseenTickMilliseconds = 200;
 // Whether a Covering sibling in front of the component covers it.
 bool isCovered (const juce::Component& component);
 
-// Paces a display's ticks: one every interval. While the component is in a window the ticks ride on the
+// Paces a display's ticks: one every 40 ms while its component could be seen (couldBeSeen), given whether
+// it has just come into sight (all that waited is to be drawn); while it could not be seen, the clock
+// only looks again every 200 ms and ticks nothing. While the component is in a window the ticks ride on the
 // window's vertical blanks, which the framework wakes the process for whatever we do (its repaints are
 // dispatched there): the display then wakes nothing of its own, seen or unseen, and its frames land on
 // the blanks, where they would be painted anyway. A tick comes at the first blank at most 2 ms before
@@ -42,11 +44,10 @@ bool isCovered (const juce::Component& component);
 class DisplayClock : private juce::Timer, private juce::ComponentListener
 {
 public:
-    DisplayClock (juce::Component& owner, int milliseconds, std::function<void()> tick);
+    DisplayClock (juce::Component& owner, std::function<void (bool seenAgain)> tick);
     ~DisplayClock() override;
 
-    // The next tick comes one new interval from now.
-    void setInterval (int milliseconds);
+    // The current interval: 40 ms while seen, 200 ms while not.
     int getInterval() const noexcept { return interval; }
 
     // Whether a timer of its own paces the ticks (the component is in no window).
@@ -57,10 +58,13 @@ private:
     void componentParentHierarchyChanged (juce::Component&) override;
     void onVerticalBlank();
     void follow();
+    void look();
+    void setInterval (int milliseconds);
 
     juce::Component& owner;
-    int interval;
-    std::function<void()> tick;
+    int interval = displayTickMilliseconds;
+    bool seen = false;
+    std::function<void (bool seenAgain)> tick;
     juce::uint32 due = 0;
     juce::VBlankAttachment verticalBlanks;
 };
