@@ -5,6 +5,7 @@
 ZorTaveloAudioProcessorEditor::ZorTaveloAudioProcessorEditor (ZorTaveloAudioProcessor& p)
     : AudioProcessorEditor (p)
     , audioProcessor (p)
+    , engineClock (*this, [this] (bool) { followEngine(); })
 {
     setResizable (true, false);
     setResizeLimits (639, 463, 1400, 1015);
@@ -13,10 +14,6 @@ ZorTaveloAudioProcessorEditor::ZorTaveloAudioProcessorEditor (ZorTaveloAudioProc
 
     mainScreen = std::make_unique<TaveloUI2> (p, p.bindEditorToEngine());
     addAndMakeVisible (*mainScreen);
-
-    // Runs on the message thread, once the processor has installed a new engine: the processor keeps
-    // the engine given here alive until the next rebind or until the editor is gone.
-    audioProcessor.onEngineRecreated = [this] (EQEngine& engine) { mainScreen->attachEngine (&engine); };
 
     int width = ScreenSize::width, height = ScreenSize::height;
     mainScreen->getWindowSize (width, height);
@@ -29,7 +26,6 @@ ZorTaveloAudioProcessorEditor::ZorTaveloAudioProcessorEditor (ZorTaveloAudioProc
 
 ZorTaveloAudioProcessorEditor::~ZorTaveloAudioProcessorEditor()
 {
-    audioProcessor.onEngineRecreated = nullptr;
     dialogWindow.reset();
     mainScreen.reset();
     audioProcessor.unbindEditorFromEngine();
@@ -39,6 +35,13 @@ ZorTaveloAudioProcessorEditor::~ZorTaveloAudioProcessorEditor()
 juce::AudioProcessorEditor* ZorTaveloAudioProcessor::createEditor()
 {
     return new ZorTaveloAudioProcessorEditor (*this);
+}
+
+// The processor keeps the engine the screen is bound to alive until the screen is bound to another one.
+void ZorTaveloAudioProcessorEditor::followEngine()
+{
+    if (mainScreen->engine != audioProcessor.getEngine())
+        mainScreen->attachEngine (audioProcessor.bindEditorToEngine());
 }
 
 void ZorTaveloAudioProcessorEditor::paint (juce::Graphics&) {}

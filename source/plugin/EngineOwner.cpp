@@ -1,11 +1,15 @@
 #include "plugin/EngineOwner.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace
 {
-// How often the message thread looks whether engines set aside can be freed.
-constexpr int retryIntervalMs = 20;
+// How long a release sleeps between looks at the Uses it waits for: a Use lasts one audio block at most.
+constexpr auto pollInterval = std::chrono::microseconds (100);
 } // namespace
 
 EngineOwner::Use::Use (const EngineOwner& o) noexcept
@@ -37,11 +41,8 @@ EngineOwner::EngineOwner (std::unique_ptr<EQEngine> first)
 
 EngineOwner::~EngineOwner()
 {
-    stopTimer();
     currentEngine.store (nullptr);
-    awaitingEndOfEpoch.clear();
-
-    const std::lock_guard<std::mutex> lock (enginesLock);
+    const std::lock_guard<std::mutex> guard (lock);
     engines.clear();
 }
 
@@ -49,82 +50,64 @@ void EngineOwner::install (std::unique_ptr<EQEngine> engine)
 {
     jassert (engine != nullptr);
 
-    const std::lock_guard<std::mutex> lock (enginesLock);
+    const std::lock_guard<std::mutex> guard (lock);
     currentEngine.store (engine.get(), std::memory_order_seq_cst);
     engines.push_back (std::move (engine));
 }
 
 EQEngine* EngineOwner::bindEditor()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    const std::lock_guard<std::mutex> guard (lock);
     editorEngine = current();
     return editorEngine;
 }
 
 void EngineOwner::unbindEditor()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    const std::lock_guard<std::mutex> guard (lock);
     editorEngine = nullptr;
 }
 
-bool EngineOwner::previousEpochHasEnded() const noexcept
-{
-    const unsigned previousSlot = (epoch.load (std::memory_order_seq_cst) + 1u) & 1u;
-    return openUses[previousSlot].load (std::memory_order_seq_cst) == 0;
-}
-
-void EngineOwner::setAsideUnreachable()
+std::vector<std::unique_ptr<EQEngine>> EngineOwner::takeUnreachable()
 {
     // Under the lock no engine can be installed, so the current one read here stays the newest, and an
     // engine that is not current now never will be again.
-    const std::lock_guard<std::mutex> lock (enginesLock);
     const EQEngine* const newest = current();
-
     const auto reachable = [&] (const std::unique_ptr<EQEngine>& engine)
     { return engine.get() == newest || engine.get() == editorEngine; };
 
     const auto firstUnreachable = std::stable_partition (engines.begin(), engines.end(), reachable);
-    std::move (firstUnreachable, engines.end(), std::back_inserter (awaitingEndOfEpoch));
+    std::vector<std::unique_ptr<EQEngine>> unreachable;
+    std::move (firstUnreachable, engines.end(), std::back_inserter (unreachable));
     engines.erase (firstUnreachable, engines.end());
+    return unreachable;
+}
+
+void EngineOwner::waitForUsesOfPreviousEpoch() const noexcept
+{
+    const unsigned previousSlot = (epoch.load (std::memory_order_seq_cst) + 1u) & 1u;
+    while (openUses[previousSlot].load (std::memory_order_seq_cst) != 0)
+        std::this_thread::sleep_for (pollInterval);
 }
 
 void EngineOwner::releaseUnreachable()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    // Engines set aside earlier go once the epoch before theirs has ended; only then may a new epoch
-    // begin, so that a slot never holds Uses of two epochs.
-    if (! awaitingEndOfEpoch.empty())
-    {
-        if (! previousEpochHasEnded())
-            return startTimer (retryIntervalMs);
-
-        awaitingEndOfEpoch.clear();
-    }
-
-    setAsideUnreachable();
-
-    if (awaitingEndOfEpoch.empty())
-        return stopTimer();
+    // Releases never overlap: a Use counted before this epoch began was counted in the previous slot,
+    // and every Use of the epochs before that has closed while an earlier release waited.
+    const std::lock_guard<std::mutex> guard (lock);
+    auto unreachable = takeUnreachable();
+    if (unreachable.empty())
+        return;
 
     epoch.fetch_add (1, std::memory_order_seq_cst);
-
-    if (previousEpochHasEnded())
-    {
-        awaitingEndOfEpoch.clear();
-        return stopTimer();
-    }
-
-    startTimer (retryIntervalMs);
+    waitForUsesOfPreviousEpoch();
+    unreachable.clear();
 }
 
 size_t EngineOwner::numEngines() const
 {
-    const std::lock_guard<std::mutex> lock (enginesLock);
-    return engines.size() + awaitingEndOfEpoch.size();
-}
-
-void EngineOwner::timerCallback()
-{
-    releaseUnreachable();
+    const std::lock_guard<std::mutex> guard (lock);
+    return engines.size();
 }

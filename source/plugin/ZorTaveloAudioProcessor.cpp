@@ -52,7 +52,6 @@ ZorTaveloAudioProcessor::ZorTaveloAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , engines (makeEngine (defaultSampleRate, defaultBlockSize))
 {
-    messageThreadLink->processor = this;
     // A plug-in records only its own faults; the stand-alone app's process is ours.
     CrashLog::acquire (wrapperType == wrapperType_Standalone ? CrashLog::Coverage::wholeProcess
                                                              : CrashLog::Coverage::ownCode);
@@ -72,11 +71,6 @@ ZorTaveloAudioProcessor::ZorTaveloAudioProcessor()
 
 ZorTaveloAudioProcessor::~ZorTaveloAudioProcessor()
 {
-    {
-        const juce::ScopedLock sl (messageThreadLink->lock);
-        messageThreadLink->processor = nullptr;
-    }
-
     CrashLog::release();
 }
 
@@ -139,11 +133,16 @@ void ZorTaveloAudioProcessor::notifyHostOfAllParameters()
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
-void ZorTaveloAudioProcessor::completeEngineReplacement()
+EQEngine* ZorTaveloAudioProcessor::bindEditorToEngine()
 {
-    if (onEngineRecreated)
-        onEngineRecreated (*engines.bindEditor());
+    auto* bound = engines.bindEditor();
+    engines.releaseUnreachable();
+    return bound;
+}
 
+void ZorTaveloAudioProcessor::unbindEditorFromEngine()
+{
+    engines.unbindEditor();
     engines.releaseUnreachable();
 }
 
@@ -180,21 +179,9 @@ void ZorTaveloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
         applySettingsTo (*current);
     }
 
-    // The editor is rebound on the message thread; from another thread this is posted. It writes no
-    // parameter, so it can never undo what the host set in the meantime.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        completeEngineReplacement();
-        return;
-    }
-
-    juce::MessageManager::callAsync (
-        [link = messageThreadLink]
-        {
-            const juce::ScopedLock sl (link->lock);
-            if (link->processor != nullptr)
-                link->processor->completeEngineReplacement();
-        });
+    // The engine replaced is freed here, on the host's thread, unless the editor still shows it; the
+    // editor lets go of it when it next looks at the processor's engine.
+    engines.releaseUnreachable();
 }
 
 void ZorTaveloAudioProcessor::releaseResources()

@@ -9,7 +9,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -59,16 +58,13 @@ public:
     // through an EngineOwner::Use.
     EQEngine* getEngine() const noexcept { return engines.current(); }
 
-    // Message thread, for the editor: binds it to the current engine, which stays alive until the
-    // editor is bound to another one or lets go of it.
-    EQEngine* bindEditorToEngine() { return engines.bindEditor(); }
-    void unbindEditorFromEngine() { engines.unbindEditor(); }
-
-    // Set by the editor. Called on the message thread after the engine has been replaced, with the
-    // engine the editor is bound to from then on: at once when prepareToPlay runs on the message
-    // thread, otherwise as soon as the message thread gets to it. It only rebinds the editor: the new
-    // engine already has every setting.
-    std::function<void (EQEngine&)> onEngineRecreated;
+    // Message thread (or a thread holding its lock), for the editor: binds it to the current engine,
+    // which stays alive until the editor is bound to another one or lets go of it, and frees the engine
+    // it was bound to before unless that is still current. Nothing tells the editor of a new engine:
+    // it compares its engine with getEngine() on its own ticks, so no work of ours is ever posted to
+    // the message thread, where it could outlive the processor.
+    EQEngine* bindEditorToEngine();
+    void unbindEditorFromEngine();
 
     // The host parameters, for the editor's edits (ParameterEdits).
     ParameterEdits::Parameters getHostParameters() const;
@@ -90,25 +86,12 @@ private:
     static constexpr double defaultSampleRate = 44100.0;
     static constexpr int defaultBlockSize = 256;
 
-    // Rebinds the editor and frees replaced engines: on the message thread, after an engine
-    // replacement.
-    void completeEngineReplacement();
     // Gives an engine the parameters' values and the engine switches.
     void applySettingsTo (EQEngine& engine) const;
     std::unique_ptr<EQEngine> makeEngine (double sampleRate, int maximumBlockSize);
     // Installs a new engine unless the configuration is the one the current engine was made for.
     bool replaceEngineFor (double sampleRate, int maximumBlockSize);
     void notifyHostOfAllParameters();
-
-    // Lets work posted to the message thread find out whether the processor still exists; the
-    // destructor waits for such work that is running.
-    struct MessageThreadLink
-    {
-        juce::CriticalSection lock;
-        ZorTaveloAudioProcessor* processor = nullptr;
-    };
-
-    const std::shared_ptr<MessageThreadLink> messageThreadLink = std::make_shared<MessageThreadLink>();
 
     // Hosts may prepare from any thread; one preparation at a time.
     std::mutex prepareLock;

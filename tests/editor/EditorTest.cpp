@@ -342,7 +342,7 @@ TEST (Editor, OpensAndClosesManyTimesWhileAudioRuns)
 
     running = false;
     audio.join();
-    EXPECT_FALSE (static_cast<bool> (processor.onEngineRecreated));
+    EXPECT_EQ (processor.numLiveEngines(), 1u) << "an engine outlived the editors that showed it";
 }
 
 // A host may prepare the processor on another thread while the editor's timers read the engine.
@@ -379,7 +379,8 @@ TEST (Editor, RebindsWhenTheEngineIsReplacedOnTheMessageThread)
     auto& screen = *open.editor->mainScreen;
 
     processor.prepareToPlay (96000.0, 64);
-    EXPECT_EQ (screen.engine, processor.getEngine());
+    EXPECT_TRUE (test::pumpUntil ([&] { return screen.engine == processor.getEngine(); }));
+    EXPECT_EQ (processor.numLiveEngines(), 1u);
 
     // The delayed effects of the rebind never write old values over the restored ones.
     waitForPanelTicks (*screen.knobPanel, 2);

@@ -30,22 +30,34 @@ constexpr Configuration configurations[] = {
 };
 } // namespace
 
+// The release returns only once the Use that could hold the replaced engine has closed, and the engine
+// stays usable until then.
 TEST (Lifetime, AReplacedEngineWaitsForEveryUseThatCouldHoldIt)
 {
     EngineOwner owner (std::make_unique<EQEngine> (48000.0f, 64));
     auto* first = owner.current();
+    std::atomic<bool> opened { false }, released { false }, usedAfterRelease { false };
 
-    std::optional<EngineOwner::Use> use;
-    use.emplace (owner);
-    EXPECT_EQ (&**use, first);
+    std::thread audio (
+        [&]
+        {
+            const EngineOwner::Use use (owner);
+            EXPECT_EQ (&*use, first);
+            opened = true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            use->processSilence (2, 64); // AddressSanitizer checks this engine is alive
+            usedAfterRelease = released.load();
+        });
 
+    while (! opened)
+        std::this_thread::yield();
     owner.install (std::make_unique<EQEngine> (96000.0f, 64));
     owner.releaseUnreachable();
-    EXPECT_EQ (owner.numEngines(), 2u) << "freed while a Use could still hold it";
-    (*use)->processSilence (2, 64); // AddressSanitizer checks this engine is alive
+    released = true;
+    audio.join();
 
-    use.reset();
-    EXPECT_TRUE (test::pumpUntil ([&] { return owner.numEngines() == 1; })) << "not freed once unreachable";
+    EXPECT_FALSE (usedAfterRelease.load()) << "released while a Use could still hold the engine";
+    EXPECT_EQ (owner.numEngines(), 1u);
     EXPECT_NE (owner.current(), first);
 }
 
@@ -89,7 +101,7 @@ TEST (Lifetime, EditorNeverHoldsAFreedEngineWhileTheHostKeepsPreparing)
     host.join();
 
     EXPECT_TRUE (test::pumpUntil ([&] { return open.screen().engine == processor.getEngine(); }));
-    EXPECT_TRUE (test::pumpUntil ([&] { return processor.numLiveEngines() == 1; }));
+    EXPECT_EQ (processor.numLiveEngines(), 1u);
 }
 
 // Everything at once, as a host under load may do it: two threads preparing in turn with different
@@ -161,4 +173,103 @@ TEST (Lifetime, HostThreadsAudioAutomationAndEditorTogether)
 
     EXPECT_GT (preparations.load(), 0);
     EXPECT_TRUE (test::pumpUntil ([&] { return processor.numLiveEngines() == 1; }));
+}
+
+namespace
+{
+// Audio on a thread of its own, from start() to stop(), as a host's audio callback.
+class AudioThread
+{
+public:
+    explicit AudioThread (ZorTaveloAudioProcessor& p)
+        : processor (p)
+    {
+    }
+
+    ~AudioThread() { stop(); }
+
+    void start()
+    {
+        running = true;
+        thread = std::thread (
+            [this]
+            {
+                juce::AudioBuffer<float> buffer (2, 64);
+                juce::MidiBuffer midi;
+                while (running)
+                {
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        buffer.setSample (i % 2, i, 0.25f);
+                    processor.processBlock (buffer, midi);
+                }
+            });
+    }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    ZorTaveloAudioProcessor& processor;
+    std::atomic<bool> running { false };
+    std::thread thread;
+};
+} // namespace
+
+// As in a host: the message thread (this test's thread) runs the editor's ticks, which follow the
+// processor's engine, while another thread plays the host and a third plays audio. The host creates the
+// processor, prepares it, opens the editor (under the message manager's lock, as the VST3 wrapper does),
+// releases it and prepares it at another rate with the editor open, restores a state while audio runs,
+// closes the editor and deletes the processor: nothing of ours may be left running or freed twice.
+TEST (Lifetime, AHostOnItsOwnThreadNeverRacesTheMessageThread)
+{
+    constexpr int rounds = 12;
+    std::atomic<bool> hostDone { false };
+    std::thread host (
+        [&]
+        {
+            juce::MemoryBlock state;
+            for (int round = 0; round < rounds; ++round)
+            {
+                const auto& first = configurations[static_cast<size_t> (round) % std::size (configurations)];
+                const auto& second =
+                    configurations[static_cast<size_t> (round + 1) % std::size (configurations)];
+                auto processor = std::make_unique<ZorTaveloAudioProcessor>();
+                processor->prepareToPlay (first.sampleRate, first.blockSize);
+                AudioThread audio (*processor);
+                audio.start();
+
+                std::unique_ptr<juce::AudioProcessorEditor> editor;
+                {
+                    const juce::MessageManagerLock lock;
+                    editor.reset (processor->createEditorIfNeeded());
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (hostPaceMs));
+
+                audio.stop();
+                processor->releaseResources();
+                processor->prepareToPlay (second.sampleRate, second.blockSize);
+                audio.start();
+                if (state.isEmpty())
+                    processor->getStateInformation (state);
+                processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                std::this_thread::sleep_for (std::chrono::milliseconds (hostPaceMs));
+
+                {
+                    const juce::MessageManagerLock lock;
+                    processor->editorBeingDeleted (editor.get());
+                    editor.reset();
+                }
+                audio.stop();
+                processor.reset();
+            }
+            hostDone = true;
+        });
+
+    while (! hostDone)
+        test::pumpMessages (1);
+    host.join();
 }

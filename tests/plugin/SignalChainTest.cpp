@@ -419,30 +419,27 @@ TEST (EngineReplacement, ReappliesEveryParameterAndTellsTheHostNothing)
 
     test::HostListener host (processor);
 
-    int rebinds = 0;
-    processor.onEngineRecreated = [&] (EQEngine&) { ++rebinds; };
     processor.prepareToPlay (96000.0, 128);
 
-    EXPECT_EQ (rebinds, 1);
+    EXPECT_EQ (processor.numLiveEngines(), 1u) << "the replaced engine is freed within the prepare";
     EXPECT_TRUE (host.changes.empty());
     EXPECT_TRUE (haveSameBytes (processor.getEngine()->getSettings(), settingsBefore));
 }
 
-// A host restores a state right after preparing the plug-in from another thread: once the plug-in has
-// finished its engine replacement on the message thread, every restored value is still there and the
-// host has heard nothing since the restore.
+// A host restores a state right after preparing the plug-in from another thread: the engine replacement
+// has finished on the host's thread, nothing of it is left for the message thread, and every restored
+// value stays with the host hearing nothing since the restore.
 TEST (EngineReplacement, ARestoreAfterAPrepareFromAnotherThreadStays)
 {
     constexpr double rates[] = { 44100.0, 48000.0, 96000.0 };
     ZorTaveloAudioProcessor processor;
     juce::Random random (21);
-    int rebinds = 0;
-    processor.onEngineRecreated = [&] (EQEngine&) { ++rebinds; };
 
     for (int round = 0; round < 12; ++round)
     {
         std::thread host ([&] { processor.prepareToPlay (rates[round % 3], 128 + round); });
         host.join();
+        ASSERT_EQ (processor.numLiveEngines(), 1u);
 
         for (auto* parameter : processor.parameters)
             parameter->setValue (random.nextFloat());
@@ -456,7 +453,7 @@ TEST (EngineReplacement, ARestoreAfterAPrepareFromAnotherThreadStays)
             parameter->setValue (random.nextFloat());
         test::HostListener heard (processor);
         processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-        test::pumpUntil ([&] { return rebinds == round + 1; });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
         for (size_t i = 0; i < saved.size(); ++i)
             ASSERT_EQ (processor.parameters[i]->getValue(), saved[i])
@@ -469,32 +466,6 @@ TEST (EngineReplacement, ARestoreAfterAPrepareFromAnotherThreadStays)
     }
 }
 
-TEST (EngineReplacement, OffTheMessageThreadTheOldEngineLivesUntilTheEditorIsRebound)
-{
-    ZorTaveloAudioProcessor processor;
-    test::HostListener host (processor);
-    auto* heldByEditor = processor.getEngine();
-    EQEngine* reboundTo = nullptr;
-    processor.onEngineRecreated = [&] (EQEngine& engine)
-    {
-        EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
-        reboundTo = &engine;
-    };
-
-    std::thread hostThread ([&] { processor.prepareToPlay (88200.0, 64); });
-    hostThread.join();
-
-    // Not yet rebound: what the editor holds must still be a live engine (ASan checks this read).
-    EXPECT_EQ (reboundTo, nullptr);
-    EXPECT_FALSE (heldByEditor->getSettings().masterActive);
-    processor.parameters[ParameterIndex::firstBandGain]->setValue (0.5625f);
-
-    test::pumpUntil ([&] { return reboundTo != nullptr; });
-    EXPECT_EQ (reboundTo, processor.getEngine());
-    EXPECT_NE (reboundTo, heldByEditor);
-    EXPECT_FLOAT_EQ (processor.getEngine()->getSettings().bands[0].gain, 3.0f);
-    EXPECT_TRUE (host.changes.empty());
-}
 } // namespace
 
 namespace

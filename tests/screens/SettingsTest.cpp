@@ -324,7 +324,7 @@ TEST (SettingsStore, SettingsAndAnalyzerSwitchesReachAReplacementEngine)
     auto& engine = *processor.getEngine();
     ASSERT_NE (&engine, first);
 
-    ASSERT_EQ (screen.analyzer->getFeed(), &engine.getAnalyzerFeed());
+    ASSERT_TRUE (test::pumpUntil ([&] { return screen.analyzer->getFeed() == &engine.getAnalyzerFeed(); }));
     EXPECT_FALSE (engine.isAnalyzerOn());
     EXPECT_FALSE (screen.analyzer->filled);
     EXPECT_FALSE (screen.analyzer->rounded);
