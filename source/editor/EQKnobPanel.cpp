@@ -18,9 +18,11 @@ constexpr juce::uint32 meterBackground = 0xff404040;
 constexpr int readoutEveryTicks = 12;
 constexpr int bandPitch = 85; // band b's controls sit b * bandPitch to the right of band 1's
 
+// Decoded for the panel that shows it, never kept in the framework's image cache: that cache's timer
+// would outlive the last editor and processor.
 juce::Image imageResource (const char* data, int size)
 {
-    return juce::ImageCache::getFromMemory (data, size);
+    return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
 }
 
 namespace index = ParameterIndex;
@@ -231,6 +233,8 @@ Knob makeKnob (juce::Component& parent, const juce::String& name, const char* ca
 
 EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
     : engine (e)
+    , makerLogo (imageResource (BinaryData::logo_Zor_150x48_png, BinaryData::logo_Zor_150x48_pngSize))
+    , productLogo (imageResource (BinaryData::Tavelo_logo_180x48_png, BinaryData::Tavelo_logo_180x48_pngSize))
     , clock (*this, [this] (bool seenAgain) { tick (seenAgain); })
 {
     for (int b = 0; b < EQEngine::numBands; ++b)
@@ -489,10 +493,8 @@ void EQKnobPanel::paint (juce::Graphics& g)
 {
     const int w = getWidth();
     g.fillAll (juce::Colour (panelBackground));
-    g.drawImageAt (imageResource (BinaryData::logo_Zor_150x48_png, BinaryData::logo_Zor_150x48_pngSize),
-                   w - 165, 40);
-    g.drawImageAt (imageResource (BinaryData::Tavelo_logo_180x48_png, BinaryData::Tavelo_logo_180x48_pngSize),
-                   w - 180, 90);
+    g.drawImageAt (makerLogo, w - 165, 40);
+    g.drawImageAt (productLogo, w - 180, 90);
 }
 
 void EQKnobPanel::resized()

@@ -84,6 +84,9 @@ private:
     void addLabel (juce::Label& label, const juce::String& text, juce::Font font);
     void updateNeutralCaptions();
 
+    // The two logos, decoded once for this panel.
+    const juce::Image makerLogo, productLogo;
+
     // Last, so that it goes first.
     DisplayClock clock;
 
