@@ -3,6 +3,7 @@
 // edit, and whether the host's values are the plug-in's own.
 #include "host/BuiltPlugin.h"
 #include "host/WindowUnder.h"
+#include "support/FreshHome.h"
 #include "support/HostListener.h"
 #include "support/MessageLoop.h"
 #include "support/SignalHelpers.h"
@@ -189,31 +190,6 @@ bool runToCompletion (const juce::StringArray& command)
     juce::ChildProcess process;
     return process.start (command, 0) && process.waitForProcessToFinish (-1) && process.getExitCode() == 0;
 }
-
-// HOME points at an empty folder meanwhile: the editor opens at its normal size, whatever the user chose.
-class FreshHome
-{
-public:
-    FreshHome()
-    {
-        home.createDirectory();
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        ::unsetenv ("XDG_CONFIG_HOME");
-    }
-
-    ~FreshHome()
-    {
-        ::setenv ("HOME", previousHome.toRawUTF8(), 1);
-        if (previousConfig.isNotEmpty())
-            ::setenv ("XDG_CONFIG_HOME", previousConfig.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
-
-private:
-    const juce::String previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    const juce::String previousConfig = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    const juce::File home = juce::File::createTempFile ("zt-editor-home");
-};
 
 struct HostedFormat
 {
@@ -407,7 +383,9 @@ protected:
     std::unique_ptr<test::HostListener> listener;
     std::map<juce::String, juce::AudioProcessorParameter*> byName;
     juce::AudioBuffer<float> audio;
-    FreshHome freshHome;
+    // HOME points at an empty folder meanwhile: the editor opens at its normal size, whatever the user
+    // chose.
+    test::FreshHome freshHome;
 };
 
 TEST_P (HostedEditor, EveryEditReachesTheHostInsideAGestureWithThePluginsValue)
