@@ -4,7 +4,7 @@
 # replay: commit the new files there.
 #
 # Usage: bash scripts/fuzz.sh MINUTES [NAME...]
-#   NAME: state, html, settings, number (default: all of them)
+#   NAME: state, html, settings, number, vst3, lv2 (default: all of them)
 #   FUZZ_JOBS=N   run up to N fuzzers at a time (default 1)
 #   FUZZ_NO_BUILD=1   use the fuzzers already built in build/asan
 # Each fuzzer's output goes to build/asan/fuzz-logs/<name>.log, a finding to build/asan/fuzz-findings/.
@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 minutes=$1
 shift
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(state html settings number)
+[ ${#names[@]} -gt 0 ] || names=(state html settings number vst3 lv2)
 jobs=${FUZZ_JOBS:-1}
 tree=build/asan
 
@@ -25,6 +25,8 @@ declare -A options=(
     [html]="-dict=tests/fuzz/html.dict"
     [settings]="-dict=tests/fuzz/settings.dict -max_len=16384"
     [number]="-dict=tests/fuzz/number.dict"
+    [vst3]=""
+    [lv2]=""
 )
 for name in "${names[@]}"; do
     [ -n "${options[$name]+set}" ] || { echo "no fuzzer named $name"; exit 2; }
@@ -32,7 +34,7 @@ done
 
 if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
     cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_BUILD_FUZZERS=ON \
-        -DZT_FORMATS=Standalone -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        "-DZT_FORMATS=Standalone;VST3;LV2" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DZT_SANITIZERS=fuzzer-no-link,address,undefined >/dev/null
     targets=()
     for name in "${names[@]}"; do

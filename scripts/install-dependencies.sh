@@ -5,6 +5,8 @@ set -euo pipefail
 
 build_packages=(
     cmake g++ ninja-build ccache pkg-config
+    # The VST3 plug-in compiles the framework's VST3 client from a patched copy (source/vst3).
+    patch
     juce-modules-source juce-tools libcurl4-openssl-dev
     # The preamp's convolution: FFTW in single precision, with its threads library.
     libfftw3-dev

@@ -33,11 +33,12 @@ cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON 
 run_suite build/debug
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests, then the fuzzers"
+# The VST3 and LV2 plug-ins are built here for the fuzzers of the shipped entry points, which load them.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_BUILD_FUZZERS=ON \
-    -DZT_FORMATS=Standalone -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    "-DZT_FORMATS=Standalone;VST3;LV2" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DZT_SANITIZERS=fuzzer-no-link,address,undefined "${tree_options[@]}" >/dev/null
 cmake --build build/asan -j"$jobs" --target zt_tests zt_state_fuzzer zt_html_fuzzer zt_settings_fuzzer \
-    zt_number_fuzzer
+    zt_number_fuzzer zt_vst3_fuzzer zt_lv2_fuzzer
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 -L unit)
 
@@ -82,6 +83,8 @@ fuzz state 60
 fuzz html 30 -dict=tests/fuzz/html.dict
 fuzz settings 45 -dict=tests/fuzz/settings.dict -max_len=16384
 fuzz number 30 -dict=tests/fuzz/number.dict
+fuzz vst3 45
+fuzz lv2 45
 
 echo "== ThreadSanitizer: every test that runs on more than one thread"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -DZT_FORMATS=Standalone \

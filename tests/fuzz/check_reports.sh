@@ -19,7 +19,8 @@ checks=(
 )
 
 failures=0
-for name in state settings html number; do
+names=(state settings html number vst3 lv2)
+for name in "${names[@]}"; do
     for check in "${checks[@]}"; do
         marker=${check%%|*}
         expected=${check#*|}
@@ -42,5 +43,6 @@ for name in state settings html number; do
     done
 done
 
-echo "fuzzer reports: $((6 * 4 - failures)) of 24 as expected"
+total=$((${#checks[@]} * ${#names[@]}))
+echo "fuzzer reports: $((total - failures)) of $total as expected"
 [ "$failures" -eq 0 ]

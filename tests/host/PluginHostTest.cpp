@@ -460,6 +460,182 @@ TEST_P (HostedPlugin, ARestoreIsNeverUndoneAfterAPrepare)
     }
 }
 
+// The plug-in's own state as the host holds it: for a VST3 the component state without the trailer the
+// framework's client appends (the private data and the 8 zero bytes in front of it, the length, the
+// marker), for an LV2 the state the framework's client stores.
+juce::MemoryBlock pluginStateOf (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    juce::MemoryBlock state;
+    if (instance.getPluginDescription().pluginFormatName != "VST3")
+    {
+        const auto encoded = hostState.toString()
+                                 .fromFirstOccurrenceOf ("StateString>", false, false)
+                                 .fromFirstOccurrenceOf ("\"", false, false)
+                                 .upToFirstOccurrenceOf ("\"", false, false);
+        return state.fromBase64Encoding (encoded) ? state : juce::MemoryBlock();
+    }
+
+    const auto head =
+        juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    const auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr || ! state.fromBase64Encoding (component->getAllSubText()))
+        return {};
+    constexpr size_t markerSize = 15, int64Size = 8;
+    juce::int64 length = 0;
+    if (state.getSize() < markerSize + 2 * int64Size)
+        return {};
+    state.copyTo (&length, static_cast<int> (state.getSize() - markerSize - int64Size), int64Size);
+    state.setSize (state.getSize() - markerSize - 2 * int64Size - static_cast<size_t> (length));
+    return state;
+}
+
+juce::AudioProcessorParameter* bypassOf (juce::AudioPluginInstance& instance)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (64) == "Bypass")
+            return parameter;
+    return nullptr;
+}
+
+// A second of sine through the plug-in comes out finite.
+bool processesFinitely (juce::AudioPluginInstance& instance)
+{
+    auto buffer = test::makeSine (1000.0, sampleRate, static_cast<int> (sampleRate));
+    test::processInBlocks (instance, buffer, blockSize);
+    return test::allFinite (buffer);
+}
+
+// The framework's VST3 client trusts the length in the trailer it appends to a state. The damaged
+// project found by fuzzing, and trailers that lie about their length, leave the host running, every
+// value either restored from the state or as it was, the bypass as it was, and the audio finite. The
+// VST3 client hands the plug-in the bytes before a length that does not fit; the LV2 client has no
+// trailer and hands over every byte; the plug-in's reader stops at the end of its document either way.
+TEST_P (HostedPlugin, SurvivesTrailersThatLieAboutTheirLength)
+{
+    constexpr double boundSeconds = 5.0;
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const bool isVst3 = juce::String (GetParam().formatName) == "VST3";
+    auto byName = parametersByName (*instance);
+    byName["Band 2 Gain"]->setValue (0.75f);
+    const auto savedValues = hostValues (*instance);
+    const auto saved = pluginStateOf (*instance);
+    ASSERT_FALSE (saved.isEmpty());
+
+    const auto withTrailer = [&saved] (juce::uint64 length, bool withMarkerOnly)
+    {
+        juce::MemoryOutputStream out;
+        out.write (saved.getData(), saved.getSize());
+        if (! withMarkerOnly)
+        {
+            // The private data of a bypassed plug-in, as the framework writes it.
+            const juce::uint8 privateData[] = { 'J', 'U', 'C', 'E', 'P', 'r', 'i', 'v', 'a', 't',
+                                                'e', 'D', 'a', 't', 'a', 0,   1,   1,   'B', 'y',
+                                                'p', 'a', 's', 's', 0,   1,   1,   2,   0 };
+            out.writeInt64 (0);
+            out.write (privateData, sizeof (privateData));
+            out.writeInt64 (static_cast<juce::int64> (length));
+        }
+        out << "JUCEPrivateData";
+        return out.getMemoryBlock();
+    };
+    const auto total = saved.getSize() + 8 + 29 + 8 + 15;
+
+    juce::MemoryBlock found;
+    ASSERT_TRUE (
+        juce::File (ZT_FUZZ_CORPUS_DIR).getChildFile ("vst3/vst3-state-crash.bin").loadFileAsData (found));
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock state;
+        bool restoresThroughVst3;
+    };
+    const Case cases[] = {
+        // Not UTF-8 in its document: the plug-in's reader refuses it whole.
+        { "the damaged project found by fuzzing", found, false },
+        { "length 0", withTrailer (0, false), true },
+        { "length = the state's size", withTrailer (total, false), true },
+        { "length > the state's size", withTrailer ((juce::uint64 { 1 } << 40) + 64, false), true },
+        { "length 2^64 - 1", withTrailer (~juce::uint64 { 0 }, false), true },
+        // The state's own last 8 bytes taken for a length: the document then ends 8 bytes short.
+        { "the marker alone", withTrailer (0, true), false },
+    };
+
+    auto* bypass = bypassOf (*instance);
+    ASSERT_NE (bypass, nullptr);
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE (item.name);
+        byName["Band 2 Gain"]->setValue (0.25f);
+        const auto previousValues = hostValues (*instance);
+        const auto hostState = hostStateHolding (*instance, item.state);
+        ASSERT_FALSE (hostState.isEmpty());
+
+        {
+            const Watchdog watchdog (boundSeconds, std::string ("setStateInformation with ") + item.name);
+            instance->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+        }
+
+        const bool restores = isVst3 ? item.restoresThroughVst3 : item.state != found;
+        EXPECT_EQ (hostValues (*instance), restores ? savedValues : previousValues);
+        EXPECT_EQ (bypass->getValue(), 0.0f);
+        EXPECT_TRUE (processesFinitely (*instance));
+    }
+}
+
+// Every file of the corpus of this format's fuzzer (the plug-in's part of a host's project), saved or
+// found, restores within a bound and leaves the plug-in producing finite audio.
+TEST_P (HostedPlugin, RestoresEveryFileOfItsFuzzersCorpus)
+{
+    constexpr double boundSeconds = 5.0;
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto folder = juce::String (GetParam().formatName).toLowerCase();
+    const auto files = test::fuzzCorpus (folder.toRawUTF8());
+    ASSERT_FALSE (files.isEmpty());
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (file.loadFileAsData (blob));
+        const auto hostState = hostStateHolding (*instance, blob);
+        {
+            const Watchdog watchdog (boundSeconds,
+                                     "setStateInformation with " + file.getFileName().toStdString());
+            instance->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+        }
+        EXPECT_TRUE (processesFinitely (*instance));
+    }
+}
+
+// A state saved with the host's bypass on comes back bypassed, one saved with it off comes back on.
+TEST_P (HostedPlugin, RestoresTheHostsBypass)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    auto* bypass = bypassOf (*instance);
+    ASSERT_NE (bypass, nullptr);
+
+    for (const float stored : { 1.0f, 0.0f })
+    {
+        bypass->setValue (stored);
+        parametersByName (*instance)["Band 3 Gain"]->setValue (0.3f);
+        ASSERT_TRUE (processesFinitely (*instance)); // the host hands changes to the processor with audio
+        const auto values = hostValues (*instance);
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+
+        bypass->setValue (1.0f - stored);
+        parametersByName (*instance)["Band 3 Gain"]->setValue (0.6f);
+        instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_EQ (bypass->getValue(), stored);
+        EXPECT_EQ (hostValues (*instance), values);
+    }
+}
+
 std::string bundleName (const ::testing::TestParamInfo<Bundle>& info)
 {
     return info.param.formatName;
