@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -139,6 +142,67 @@ TEST_P (HostThreads, PreparesAtNewRatesWithTheEditorOpenWhileAudioRuns)
 
     EXPECT_TRUE (finite.load());
     EXPECT_GT (blocks.load(), rounds);
+}
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
+}
+
+// What the audio thread spends on each block while the editor opens and closes beside it, as a host
+// shows and hides the plug-in's window: opening the editor must cost a block nothing it could notice.
+TEST_P (HostThreads, OpeningTheEditorCostsTheAudioThreadNothingABlockCouldNotice)
+{
+    constexpr double sampleRate = 88200.0;
+    constexpr int smallBlock = 64;
+    constexpr int cycles = 8;
+    juce::String error;
+    auto instance = formats.createPluginInstance (description, sampleRate, smallBlock, error);
+    ASSERT_NE (instance, nullptr) << error;
+    instance->enableAllBuses();
+    instance->prepareToPlay (sampleRate, smallBlock);
+
+    std::atomic<bool> running { true };
+    std::vector<double> blockSeconds;
+    blockSeconds.reserve (1 << 20);
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, smallBlock);
+            while (running)
+            {
+                const double before = threadCpuSeconds();
+                {
+                    const juce::ScopedLock lock (instance->getCallbackLock());
+                    processesFinite (*instance, buffer);
+                }
+                if (blockSeconds.size() < blockSeconds.capacity())
+                    blockSeconds.push_back (threadCpuSeconds() - before);
+                std::this_thread::sleep_for (std::chrono::microseconds (300));
+            }
+        });
+
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+    running = false;
+    audio.join();
+
+    // The audio thread's own CPU time, not wall time: what the block itself did, whatever else ran. An
+    // optimised build stays far below one block's duration; the bound leaves a Debug build on a busy
+    // machine its room and still catches work of milliseconds switched on with the editor.
+    std::sort (blockSeconds.begin(), blockSeconds.end());
+    const double blockDuration = smallBlock / sampleRate;
+    EXPECT_LT (blockSeconds.back(), 4.0 * blockDuration)
+        << blockSeconds.size() << " blocks, median " << 1.0e6 * blockSeconds[blockSeconds.size() / 2]
+        << " us, worst " << 1.0e6 * blockSeconds.back() << " us, block " << 1.0e6 * blockDuration << " us";
 }
 
 std::string bundleName (const ::testing::TestParamInfo<Bundle>& info)
