@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Starts the built stand-alone app at several pixel densities (window size setting and desktop scale)
-and checks that the grid's labels and the logos are as sharp as the knob captions, which the framework
-draws as outlines at the window's density. Each case runs on an X display of its own: a desktop scale
+and checks that the grid's labels and the logos keep the sharpness they have at the normal size as well
+as the panel's readouts and labels do, which the framework draws as outlines at the window's density. Each case runs on an X display of its own: a desktop scale
 of 2 needs the root window's work area set and the X settings served (xsettingsd), which must not
 reach the other tests' display.
 Usage: standalone_sharpness.py <stand-alone executable> <folder for screenshots> [folder for crops]"""
@@ -12,10 +12,8 @@ import sys
 import tempfile
 
 from standalone_opengl import write_settings
-from standalone_overlays import App, SETTINGS_BUTTON, check, near, poll
-from xwd_image import XwdImage
+from standalone_overlays import App, SETTINGS_BUTTON, check, near
 
-EDITOR_WIDTH, EDITOR_HEIGHT = 800, 580
 SCREEN = (2600, 2000)
 # The window size setting's choices by their zoom.
 WINDOW_SIZES = {1.0: 2, 1.5: 5}
@@ -85,31 +83,24 @@ class Display:
 
 
 def capture(executable, screenshots, name, zoom, scale):
-    """Shows the app at a zoom and desktop scale; returns the still window's capture, the editor's
-    origin in it and its pixels per editor unit."""
+    """Shows the app at a zoom and desktop scale; returns the window's capture once the main screen is
+    still, the editor's origin in it and its pixels per editor unit."""
     display = Display(scale)
-    os.environ["DISPLAY"] = display.name
-    home = tempfile.mkdtemp(prefix="zt-sharp-")
-    write_settings(home, win_size=WINDOW_SIZES[zoom])
-    app = App(executable, screenshots, home)
-    density = zoom * scale
     try:
-        def locate():
-            geometry = dict(line.split("=") for line in subprocess.run(
-                ["xdotool", "getwindowgeometry", "--shell", app.window], check=True, capture_output=True,
-                text=True).stdout.split())
-            width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
-            border = (width - round(EDITOR_WIDTH * density)) // 2
-            app.origin = (border, height - border - round(EDITOR_HEIGHT * density))
-
-        app.locate_editor = locate
-        settings = (round(765 * density), round(315 * density))
-        image = app.capture_when(f"sharpness-{name}", lambda shot: near(app.pixel(shot, *settings),
-                                                                       SETTINGS_BUTTON))
-        check(near(app.pixel(image, *settings), SETTINGS_BUTTON), f"{name}: the main screen is shown")
-        return image, app.origin, density
+        os.environ["DISPLAY"] = display.name
+        home = tempfile.mkdtemp(prefix="zt-sharp-")
+        write_settings(home, win_size=WINDOW_SIZES[zoom])
+        app = App(executable, screenshots, home)
+        try:
+            app.density = zoom * scale
+            settings = (round(765 * app.density), round(315 * app.density))
+            shown = lambda shot: near(app.pixel(shot, *settings), SETTINGS_BUTTON)
+            image = app.capture_when(f"sharpness-{name}", shown)
+            check(shown(image), f"{name}: the main screen is shown")
+            return image, app.origin, app.density
+        finally:
+            app.close()
     finally:
-        app.close()
         display.close()
 
 
