@@ -17,6 +17,8 @@ build_packages=(
 test_packages=(
     libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
     xvfb xauth x11-utils x11-apps xdotool python3
+    # Serves a desktop scale of 2 to the app under test (the sharpness test at twice the pixel density).
+    xsettingsd
     lilv-utils liblilv-dev lv2-dev sordi sox jalv jackd2 jack-tools
     # Other makers' LV2 plug-ins on the system's LV2 path: the host tests must find ours among them.
     lsp-plugins-lv2

@@ -12,27 +12,10 @@ constexpr int tickLength = 5;
 } // namespace
 
 EQCurveGrid::EQCurveGrid()
+    : picture ([this] (juce::Graphics& g, float) { drawScale (g); })
 {
-    setBufferedToImage (true);
-}
-
-void EQCurveGrid::setImage (juce::Image newImage)
-{
-    image = std::move (newImage);
-    repaint();
-}
-
-void EQCurveGrid::renderGrid()
-{
-    if (! image.isValid())
-        return;
-
-    juce::Graphics g (image);
-    drawScale (g);
-
     // The gradient covers the whole grid: nothing behind it needs painting.
     setOpaque (true);
-    repaint();
 }
 
 void EQCurveGrid::drawScale (juce::Graphics& g) const
@@ -91,13 +74,5 @@ void EQCurveGrid::drawScale (juce::Graphics& g) const
 
 void EQCurveGrid::paint (juce::Graphics& g)
 {
-    if (! image.isValid() || g.getClipBounds().isEmpty())
-        return;
-
-    // A zoomed window would enlarge the image and blur its lines and labels: there the scale is drawn
-    // afresh at the window's resolution, which the framework's cache then keeps.
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() > 1.0f)
-        drawScale (g);
-    else
-        g.drawImageAt (image, 0, 0, false);
+    picture.paint (g, getLocalBounds());
 }

@@ -9,6 +9,7 @@
 
 #include <BinaryData.h>
 
+#include <array>
 #include <iterator>
 
 namespace
@@ -18,12 +19,19 @@ constexpr juce::uint32 meterBackground = 0xff404040;
 constexpr int readoutEveryTicks = 12;
 constexpr int bandPitch = 85; // band b's controls sit b * bandPitch to the right of band 1's
 
-// Decoded for the panel that shows it, never kept in the framework's image cache: that cache's timer
-// would outlive the last editor and processor.
-juce::Image imageResource (const char* data, int size)
-{
-    return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
-}
+// The logos' files at each density, as the image tool draws them.
+const std::array<DensityImages::Png, DensityImages::densities> makerLogoFiles {
+    { { BinaryData::logo_Zor_150x48_png, BinaryData::logo_Zor_150x48_pngSize },
+      { BinaryData::logo_Zor_150x48_x2_png, BinaryData::logo_Zor_150x48_x2_pngSize },
+      { BinaryData::logo_Zor_150x48_x3_png, BinaryData::logo_Zor_150x48_x3_pngSize },
+      { BinaryData::logo_Zor_150x48_x4_png, BinaryData::logo_Zor_150x48_x4_pngSize } }
+};
+const std::array<DensityImages::Png, DensityImages::densities> productLogoFiles {
+    { { BinaryData::Tavelo_logo_180x48_png, BinaryData::Tavelo_logo_180x48_pngSize },
+      { BinaryData::Tavelo_logo_180x48_x2_png, BinaryData::Tavelo_logo_180x48_x2_pngSize },
+      { BinaryData::Tavelo_logo_180x48_x3_png, BinaryData::Tavelo_logo_180x48_x3_pngSize },
+      { BinaryData::Tavelo_logo_180x48_x4_png, BinaryData::Tavelo_logo_180x48_x4_pngSize } }
+};
 
 namespace index = ParameterIndex;
 
@@ -233,8 +241,10 @@ Knob makeKnob (juce::Component& parent, const juce::String& name, const char* ca
 
 EQKnobPanel::EQKnobPanel (int width, int height, EQEngine* e)
     : engine (e)
-    , makerLogo (imageResource (BinaryData::logo_Zor_150x48_png, BinaryData::logo_Zor_150x48_pngSize))
-    , productLogo (imageResource (BinaryData::Tavelo_logo_180x48_png, BinaryData::Tavelo_logo_180x48_pngSize))
+    , makerImages (makerLogoFiles)
+    , productImages (productLogoFiles)
+    , makerLogo ([this] (juce::Graphics& g, float scale) { makerImages.draw (g, scale); })
+    , productLogo ([this] (juce::Graphics& g, float scale) { productImages.draw (g, scale); })
     , clock (*this, [this] (bool seenAgain) { tick (seenAgain); })
 {
     for (int b = 0; b < EQEngine::numBands; ++b)
@@ -493,8 +503,8 @@ void EQKnobPanel::paint (juce::Graphics& g)
 {
     const int w = getWidth();
     g.fillAll (juce::Colour (panelBackground));
-    g.drawImageAt (makerLogo, w - 165, 40);
-    g.drawImageAt (productLogo, w - 180, 90);
+    makerLogo.paint (g, { w - 165, 40, 150, 48 });
+    productLogo.paint (g, { w - 180, 90, 180, 48 });
 }
 
 void EQKnobPanel::resized()

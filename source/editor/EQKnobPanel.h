@@ -2,7 +2,9 @@
 
 #include "engine/EQEngine.h"
 #include "plugin/ParameterEdits.h"
+#include "widgets/DensityImages.h"
 #include "widgets/MetalKnob.h"
+#include "widgets/PixelImage.h"
 #include "widgets/SquareButton.h"
 #include "widgets/Visibility.h"
 #include "widgets/vuMeter.h"
@@ -84,8 +86,11 @@ private:
     void addLabel (juce::Label& label, const juce::String& text, juce::Font font);
     void updateNeutralCaptions();
 
-    // The two logos, decoded once for this panel.
-    const juce::Image makerLogo, productLogo;
+    // The two logos: their files at each density, decoded for this panel alone when first needed (the
+    // framework's image cache, whose timer would outlive the last editor and processor, never holds
+    // them), and each logo drawn from them at the panel's physical pixel size.
+    DensityImages makerImages, productImages;
+    PixelImage makerLogo, productLogo;
 
     // Last, so that it goes first.
     DisplayClock clock;

@@ -29,8 +29,6 @@ TaveloUI2::TaveloUI2 (ZorTaveloAudioProcessor& p, EQEngine* e)
 
     grid = std::make_unique<EQCurveGrid>();
     grid->setSize (ScreenSize::width, displayHeight);
-    grid->setImage (juce::Image (juce::Image::ARGB, ScreenSize::width, displayHeight, true));
-    grid->renderGrid();
     addAndMakeVisible (*grid);
 
     knobPanel = std::make_unique<EQKnobPanel> (ScreenSize::width, panelHeight, e);

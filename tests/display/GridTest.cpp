@@ -18,9 +18,8 @@ protected:
     void SetUp() override
     {
         grid.setSize (800, 300);
-        image = juce::Image (juce::Image::ARGB, 800, 300, true);
-        grid.setImage (image);
-        grid.renderGrid();
+        test::render (grid);
+        image = grid.getImage();
     }
 
     // The background of a row, taken from a column that no line, tick or label crosses.
@@ -148,16 +147,28 @@ TEST_F (Grid, LabelsAreSharpAtLargerScales)
     }
 }
 
+// At the normal size the grid is an 800 x 300 image, as it always was, and a paint copies it.
 TEST_F (Grid, PaintIsABlitOfTheImage)
 {
+    ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (800, 300));
     const auto painted = test::render (grid);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 800; ++x)
             ASSERT_EQ (painted.getPixelAt (x, y), image.getPixelAt (x, y)) << x << ", " << y;
+}
 
-    EQCurveGrid withoutImage;
-    withoutImage.setSize (800, 300);
-    withoutImage.renderGrid();
-    EXPECT_EQ (test::countInk (test::render (withoutImage), { 0, 0, 800, 300 }), 0);
+// The scale is drawn once for each physical scale, at the physical pixel size, not on every paint.
+TEST_F (Grid, DrawsTheScaleOnceForEachPhysicalScale)
+{
+    for (const float scale : { 1.5f, 2.0f, 3.5f })
+    {
+        SCOPED_TRACE (scale);
+        test::render (grid, scale);
+        const auto drawn = grid.getImage();
+        EXPECT_EQ (drawn.getBounds(),
+                   (juce::Rectangle<float> (800.0f, 300.0f) * scale).getSmallestIntegerContainer());
+        test::render (grid, scale);
+        EXPECT_EQ (grid.getImage().getPixelData(), drawn.getPixelData());
+    }
 }
 } // namespace

@@ -8,6 +8,8 @@
 #include "support/PixelChecks.h"
 #include "support/SignalHelpers.h"
 
+#include <BinaryData.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -282,6 +284,52 @@ TEST (KnobPanel, AClickOnTheLogosOpensTheAboutScreen)
     clickAt (619, 100);
     clickAt (620, 40);
     EXPECT_EQ (opened, 2);
+}
+
+// At each whole scale the logos' pixels are those of the embedded file of that density, copied one to
+// one onto the panel's background; at 1 the panel looks as it always has.
+TEST (KnobPanel, LogosAreCopiedFromTheFileOfTheirDensity)
+{
+    ZorTaveloAudioProcessor processor;
+    OpenEditor open (processor);
+    auto& panel = *open.editor->mainScreen->knobPanel;
+    const juce::Colour panelBackground { 0xff2a232d };
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> area;
+    } logos[] = { { "logo_Zor_150x48", { 635, 40, 150, 48 } },
+                  { "Tavelo_logo_180x48", { 620, 90, 180, 48 } } };
+
+    for (const int density : { 1, 2, 3, 4 })
+    {
+        const auto painted = test::render (panel, static_cast<float> (density));
+        for (const auto& logo : logos)
+        {
+            SCOPED_TRACE (juce::String (logo.name) + " at " + juce::String (density));
+            const auto resource =
+                juce::String (logo.name) + (density == 1 ? "" : "_x" + juce::String (density)) + "_png";
+            int size = 0;
+            const auto* data = BinaryData::getNamedResource (resource.toRawUTF8(), size);
+            ASSERT_NE (data, nullptr);
+            const auto file = juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
+            ASSERT_EQ (file.getBounds(), logo.area.withZeroOrigin() * density);
+
+            juce::Image expected (juce::Image::ARGB, file.getWidth(), file.getHeight(), true);
+            {
+                juce::Graphics g (expected);
+                g.fillAll (panelBackground);
+                g.drawImageAt (file, 0, 0);
+            }
+            const auto origin = logo.area.getPosition() * density;
+            int differing = 0;
+            for (int y = 0; y < file.getHeight(); ++y)
+                for (int x = 0; x < file.getWidth(); ++x)
+                    differing +=
+                        painted.getPixelAt (origin.x + x, origin.y + y) == expected.getPixelAt (x, y) ? 0 : 1;
+            EXPECT_EQ (differing, 0);
+        }
+    }
 }
 
 TEST (KnobPanel, ControlsWriteToTheEngineButNeverAnEmptySelection)

@@ -26,9 +26,9 @@ def settings_file(home):
     return os.path.join(home, ".config", "Brelvanox", "ZorTavelo", "Settings.xml")
 
 
-def write_settings(home, use_opengl):
-    items = "".join(f'<Item ID="{name}" Value="{use_opengl if name == "use_opengl" else value}"/>'
-                    for name, value in ROWS)
+def write_settings(home, **changes):
+    """Stores the settings with their defaults but for the changes, given by their ids."""
+    items = "".join(f'<Item ID="{name}" Value="{changes.get(name, value)}"/>' for name, value in ROWS)
     os.makedirs(os.path.dirname(settings_file(home)))
     with open(settings_file(home), "w") as out:
         out.write(f"<Settings><Parameters>{items}</Parameters></Settings>")

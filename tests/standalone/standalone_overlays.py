@@ -54,13 +54,15 @@ class App:
         self.window = find_window(self.process)
         self.screenshots = screenshots
         self.origin = (0, 0)
+        # Pixels per editor unit: the window size setting's zoom times the desktop's scale.
+        self.density = 1.0
 
     def locate_editor(self):
         geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", self.window).split())
         width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
         # The editor fills the bottom of the window inside an even border.
-        border = (width - EDITOR_WIDTH) // 2
-        self.origin = (border, height - border - EDITOR_HEIGHT)
+        border = (width - round(EDITOR_WIDTH * self.density)) // 2
+        self.origin = (border, height - border - round(EDITOR_HEIGHT * self.density))
 
     def capture_when(self, name, shown, still=True):
         """Captures the window until shown(image) holds and, if still, the picture has stopped changing (so
@@ -74,7 +76,8 @@ class App:
                 image = XwdImage.of_window(self.window)
             except subprocess.CalledProcessError:
                 return None  # the window exists but is not mapped yet
-            laid_out = image.width >= self.origin[0] + EDITOR_WIDTH and image.height >= self.origin[1] + EDITOR_HEIGHT
+            laid_out = (image.width >= self.origin[0] + EDITOR_WIDTH * self.density and
+                        image.height >= self.origin[1] + EDITOR_HEIGHT * self.density)
             unchanged = last is not None and image.pixels == last.pixels
             settled = laid_out and (unchanged or not still) and shown(image)
             last = image

@@ -28,15 +28,17 @@ class XwdImage:
         b0, b1, b2 = self.pixels[offset], self.pixels[offset + 1], self.pixels[offset + 2]
         return (b2, b1, b0) if self.little_endian else (b0, b1, b2)
 
-    def save_png(self, path: str):
-        rows = b"".join(b"\0" + bytes(c for x in range(self.width) for c in self.rgb(x, y))
-                        for y in range(self.height))
+    def save_png(self, path: str, region=None):
+        """Writes the window, or the region (x, y, width, height) of it, as a PNG file."""
+        left, top, width, height = region or (0, 0, self.width, self.height)
+        rows = b"".join(b"\0" + bytes(c for x in range(left, left + width) for c in self.rgb(x, y))
+                        for y in range(top, top + height))
 
         def chunk(kind: bytes, body: bytes) -> bytes:
             return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
         with open(path, "wb") as out:
             out.write(b"\x89PNG\r\n\x1a\n")
-            out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
             out.write(chunk(b"IDAT", zlib.compress(rows, 6)))
             out.write(chunk(b"IEND", b""))

@@ -27,8 +27,6 @@ public:
         setSize (width, height);
 
         grid.setSize (width, height);
-        grid.setImage (juce::Image (juce::Image::ARGB, width, height, true));
-        grid.renderGrid();
         addAndMakeVisible (grid);
 
         analyzer.fillColour = juce::Colour (0x807aa5c9);

@@ -2,6 +2,8 @@
 // first argument (resources/ of the source tree):
 //   logo_Zor_150x48.png     the maker's logo, above the product logo on the knob panel
 //   Tavelo_logo_180x48.png  the product logo
+// and each logo again at 2, 3 and 4 pixels per unit, for denser screens and zoomed windows, with the
+// density after the size: logo_Zor_150x48_x2.png and so on.
 // They sit on the panel's dark background; the backgrounds are transparent. The fonts are read from
 // fixed files, so the output does not depend on the fonts installed otherwise.
 // The stand-alone app's desktop icon, the maker's badge alone, goes into the folder given as the second
@@ -80,11 +82,29 @@ juce::Image makeIcon (int size)
     return image;
 }
 
-// The maker's logo: the badge, the word "Zor" and the maker's name underneath.
-juce::Image makeMakerLogo (const juce::Typeface::Ptr& bold, const juce::Typeface::Ptr& regular)
+// The pixel densities the logos are drawn at; the knob panel embeds each.
+constexpr int logoDensities[] = { 1, 2, 3, 4 };
+
+// A transparent image of a size in units at a density, with a context that draws in those units.
+struct DenseCanvas
 {
-    juce::Image image (juce::Image::ARGB, 150, 48, true);
-    juce::Graphics g (image);
+    DenseCanvas (int width, int height, int density)
+        : image (juce::Image::ARGB, width * density, height * density, true)
+        , g (image)
+    {
+        if (density != 1)
+            g.addTransform (juce::AffineTransform::scale (static_cast<float> (density)));
+    }
+
+    juce::Image image;
+    juce::Graphics g;
+};
+
+// The maker's logo: the badge, the word "Zor" and the maker's name underneath.
+juce::Image makeMakerLogo (const juce::Typeface::Ptr& bold, const juce::Typeface::Ptr& regular, int density)
+{
+    DenseCanvas canvas (150, 48, density);
+    auto& g = canvas.g;
 
     drawBadge (g, { 3.0f, 5.0f, badgeSide, badgeSide });
 
@@ -97,14 +117,14 @@ juce::Image makeMakerLogo (const juce::Typeface::Ptr& bold, const juce::Typeface
     const juce::Font nameFont (regular);
     g.setColour (lightBlue);
     g.fillPath (textPath ("BRELVANOX", nameFont.withHeight (10.0f), 49.0f, 43.0f, 2.2f));
-    return image;
+    return canvas.image;
 }
 
 // The product logo: "Tavelo" with an EQ curve sweeping underneath.
-juce::Image makeProductLogo (const juce::Typeface::Ptr& bold)
+juce::Image makeProductLogo (const juce::Typeface::Ptr& bold, int density)
 {
-    juce::Image image (juce::Image::ARGB, 180, 48, true);
-    juce::Graphics g (image);
+    DenseCanvas canvas (180, 48, density);
+    auto& g = canvas.g;
 
     // Centred: the six letters have five gaps of extra spacing between them.
     const auto wordFont = juce::Font (bold).withHeight (38.0f);
@@ -134,7 +154,13 @@ juce::Image makeProductLogo (const juce::Typeface::Ptr& bold)
     g.setGradientFill (
         juce::ColourGradient (juce::Colours::white, 0.0f, 2.0f, lightBlue, 0.0f, 30.0f, false));
     g.fillPath (word);
-    return image;
+    return canvas.image;
+}
+
+// The file name of a logo at a density: the name alone at one pixel per unit.
+juce::String logoFileName (const juce::String& name, int density)
+{
+    return name + (density == 1 ? juce::String() : "_x" + juce::String (density)) + ".png";
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)
@@ -162,10 +188,14 @@ int writeImages (const juce::File& folder, const juce::File& iconFolder)
     folder.createDirectory();
     iconFolder.createDirectory();
 
-    std::vector<std::pair<juce::Image, juce::File>> images {
-        { makeMakerLogo (bold, regular), folder.getChildFile ("logo_Zor_150x48.png") },
-        { makeProductLogo (bold), folder.getChildFile ("Tavelo_logo_180x48.png") },
-    };
+    std::vector<std::pair<juce::Image, juce::File>> images;
+    for (const auto density : logoDensities)
+    {
+        images.emplace_back (makeMakerLogo (bold, regular, density),
+                             folder.getChildFile (logoFileName ("logo_Zor_150x48", density)));
+        images.emplace_back (makeProductLogo (bold, density),
+                             folder.getChildFile (logoFileName ("Tavelo_logo_180x48", density)));
+    }
     for (const auto size : iconSizes)
         images.emplace_back (makeIcon (size),
                              iconFolder.getChildFile ("icon_" + juce::String (size) + ".png"));
