@@ -18,8 +18,9 @@
 
 // Any bytes as the plug-in's state in a host's saved LV2 state, restored through the built LV2 bundle as
 // lilv hosts restore it (the state interface's restore, the framework's key and string type, the bytes in
-// the framework's base64 form): the framework's LV2 client and the plug-in must neither crash, hang nor
-// leak, and the plug-in must produce finite audio afterwards. Built in this tree, the bundle is
+// the framework's base64 form; an input that begins with "text:" is the state text itself, as a damaged
+// or hand-edited session holds it): the LV2 client and the plug-in must neither crash, hang nor leak,
+// and the plug-in must produce finite audio afterwards. Built in this tree, the bundle is
 // instrumented like the fuzzer.
 namespace
 {
@@ -198,7 +199,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     auto& lv2 = plugin();
     fuzz::failOnMarker (data, size);
-    lv2.restore (juce::MemoryBlock (data, size).toBase64Encoding().toStdString());
+    static const std::string textPrefix = "text:";
+    const std::string input (reinterpret_cast<const char*> (data), size);
+    if (input.rfind (textPrefix, 0) == 0)
+        lv2.restore (input.substr (textPrefix.size()));
+    else
+        lv2.restore (juce::MemoryBlock (data, size).toBase64Encoding().toStdString());
     if (! lv2.processesFinitely())
         fail ("output not finite after a restore");
     return 0;

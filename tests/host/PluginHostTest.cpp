@@ -328,6 +328,20 @@ private:
 
 // The host's own state of `instance`, with the plug-in's part replaced by `blob`: what a damaged or
 // crafted project hands the plug-in through this host.
+// The framework's LV2 host keeps the plug-in's state as quoted text after its key: the state's size, a
+// dot and its base64 form, as the framework writes it, or whatever text is given here.
+juce::MemoryBlock lv2HostStateWithText (const juce::MemoryBlock& hostState, const juce::String& stateText)
+{
+    const auto text = hostState.toString();
+    const auto start = text.indexOf ("StateString>");
+    const auto open = text.indexOfChar (start, '"');
+    const auto close = text.indexOfChar (open + 1, '"');
+    if (start < 0 || open < 0 || close < 0)
+        return {};
+    const auto replaced = text.replaceSection (open + 1, close - open - 1, stateText);
+    return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+}
+
 juce::MemoryBlock hostStateHolding (juce::AudioPluginInstance& instance, const juce::MemoryBlock& blob)
 {
     juce::MemoryBlock hostState;
@@ -350,15 +364,7 @@ juce::MemoryBlock hostStateHolding (juce::AudioPluginInstance& instance, const j
         return result;
     }
 
-    // The framework's LV2 host keeps the plug-in's state as quoted base64 text after its key.
-    const auto text = hostState.toString();
-    const auto start = text.indexOf ("StateString>");
-    const auto open = text.indexOfChar (start, '"');
-    const auto close = text.indexOfChar (open + 1, '"');
-    if (start < 0 || open < 0 || close < 0)
-        return {};
-    const auto replaced = text.replaceSection (open + 1, close - open - 1, encoded);
-    return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+    return lv2HostStateWithText (hostState, encoded);
 }
 
 // States that once hung or could hang a reader of XML are refused quickly, in every format, and leave the
@@ -582,6 +588,32 @@ TEST_P (HostedPlugin, SurvivesTrailersThatLieAboutTheirLength)
         const bool restores = isVst3 ? item.restoresThroughVst3 : item.state != found;
         EXPECT_EQ (hostValues (*instance), restores ? savedValues : previousValues);
         EXPECT_EQ (bypass->getValue(), 0.0f);
+        EXPECT_TRUE (processesFinitely (*instance));
+    }
+}
+
+// An LV2 session whose state text says the state is larger than the text holds (a damaged or hand-edited
+// session): the host survives, the plug-in keeps its values and still processes audio.
+TEST_P (HostedPlugin, Lv2StateTextsThatLieAboutTheirSizeAreRefused)
+{
+    if (juce::String (GetParam().formatName) != "LV2")
+        GTEST_SKIP() << "an LV2 session's state text";
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    parametersByName (*instance)["Band 2 Gain"]->setValue (0.25f);
+    ASSERT_TRUE (processesFinitely (*instance)); // the framework's LV2 host hands values over in a block
+    const auto before = hostValues (*instance);
+    juce::MemoryBlock hostState;
+    instance->getStateInformation (hostState);
+
+    for (const auto* text : { "-1.AAAA", "2147483647.AAAA", "18446744073709551615.AAAA", "40.AAAA" })
+    {
+        SCOPED_TRACE (text);
+        const auto damaged = lv2HostStateWithText (hostState, text);
+        ASSERT_FALSE (damaged.isEmpty());
+        instance->setStateInformation (damaged.getData(), static_cast<int> (damaged.getSize()));
+        EXPECT_EQ (hostValues (*instance), before);
         EXPECT_TRUE (processesFinitely (*instance));
     }
 }
