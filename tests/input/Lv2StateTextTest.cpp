@@ -23,7 +23,11 @@ TEST (Lv2StateText, ReadsWhatTheFrameworkWritesForEverySize)
 
         juce::MemoryBlock read;
         ASSERT_TRUE (Lv2StateText::decode (text.c_str(), text.size(), read)) << size;
-        EXPECT_EQ (read, state) << size;
+        ASSERT_EQ (read.getSize(), size);
+        if (size > 0) // the framework compares two empty blocks through a null pointer
+        {
+            EXPECT_EQ (read, state) << size;
+        }
     }
 }
 
