@@ -61,6 +61,15 @@ inline void startJuce()
     juce::ignoreUnused (environment);
 }
 
+// The plug-in a fuzzer drives, made on the first input (after libFuzzer's signal handlers, see above) and
+// never destroyed: a plug-in library it loaded stays loaded until the process ends.
+template <typename Plugin>
+Plugin& madeOnFirstInput()
+{
+    static auto* const instance = new Plugin();
+    return *instance;
+}
+
 // With ZT_FUZZ_MARKERS set, an input that names a way of failing fails that way: the check that every
 // way a fuzzer can stop leaves libFuzzer's report and the input (tests/fuzz/check_reports.sh). A fuzzer
 // calls it once what it tests exists, so that the processor's crash log handlers are in place. Without

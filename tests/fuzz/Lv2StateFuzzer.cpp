@@ -180,13 +180,6 @@ struct Plugin
     alignas (8) std::array<uint8_t, atomBufferBytes> outputAtoms {};
 };
 
-// Made on the first input, after libFuzzer's signal handlers (see FuzzerSupport.h), and never destroyed:
-// the plug-in's library stays loaded until the process ends.
-Plugin& plugin()
-{
-    static auto* instance = new Plugin();
-    return *instance;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -197,7 +190,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    auto& lv2 = plugin();
+    auto& lv2 = fuzz::madeOnFirstInput<Plugin>();
     fuzz::failOnMarker (data, size);
     static const std::string textPrefix = "text:";
     const std::string input (reinterpret_cast<const char*> (data), size);

@@ -223,13 +223,6 @@ struct Component
     Vst::IAudioProcessor* processor = nullptr;
 };
 
-// Made on the first input, after libFuzzer's signal handlers (see FuzzerSupport.h), and never destroyed:
-// the module stays loaded until the process ends.
-Component& component()
-{
-    static auto* instance = new Component();
-    return *instance;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -240,7 +233,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    auto& plugin = component();
+    auto& plugin = fuzz::madeOnFirstInput<Component>();
     fuzz::failOnMarker (data, size);
 
     InputStream input (data, size);

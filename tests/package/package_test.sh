@@ -98,8 +98,10 @@ echo "-- the LV2 plug-in by its URI in /usr/lib/lv2, through lilv (jalv)"
 bash tests/host/jalv_passthrough.sh /usr/lib/lv2 "$uri" || fail "jalv with the installed LV2 plug-in"
 
 echo "-- the installed VST3 and LV2 plug-ins in the framework's host"
-# Every case of loading, equalising, defaults and state, in both formats.
-host_cases='BuiltBundles/HostedPlugin.*'
+# Every case of loading, equalising, defaults and state, in both formats; and the host's own threads
+# beside the plug-in's message thread (re-preparing and deleting, the audio thread's cost per block while
+# the editor opens), with the optimised build users get.
+host_cases='BuiltBundles/HostedPlugin.*:BuiltBundles/HostThreads.*'
 # A home of its own keeps copies in ~/.lv2 off the LV2 path; lilv's notes about the system's other
 # bundles go to a log, shown on failure.
 mkdir -p "$work/home"
