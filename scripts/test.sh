@@ -98,7 +98,8 @@ repeat_threading_tests build/tsan "${ZT_REPEATS:-20}"
 # The optimisation users get: every unit test (the audio path's exactness, the heap-call counts, the
 # parameters and saved state among them) built in Release. The host tests load the Release bundles in
 # the package stage below. One test is left to the Debug and sanitizer stages: in Release, now and then
-# one whole-window paint of unknown origin lands in its count of what a meter repaints.
+# (4 of 50 runs) the X server sends the window an expose event of its whole area while the test counts
+# what a meter repaints, and the framework repaints the whole window for it; no code of ours asks.
 echo "== Release build: the unit tests"
 cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_TESTS=ON \
     -DZT_FORMATS=Standalone "${tree_options[@]}" >/dev/null
