@@ -321,13 +321,7 @@ TEST (KnobPanel, LogosAreCopiedFromTheFileOfTheirDensity)
                 g.fillAll (panelBackground);
                 g.drawImageAt (file, 0, 0);
             }
-            const auto origin = logo.area.getPosition() * density;
-            int differing = 0;
-            for (int y = 0; y < file.getHeight(); ++y)
-                for (int x = 0; x < file.getWidth(); ++x)
-                    differing +=
-                        painted.getPixelAt (origin.x + x, origin.y + y) == expected.getPixelAt (x, y) ? 0 : 1;
-            EXPECT_EQ (differing, 0);
+            EXPECT_EQ (test::countDifferingPixels (painted, logo.area.getPosition() * density, expected), 0);
         }
     }
 }

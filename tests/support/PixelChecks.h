@@ -40,6 +40,19 @@ inline int countInk (const juce::Image& image, juce::Rectangle<int> area)
             count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
     return count;
 }
+
+// Number of pixels of `reference` that differ from those of `painted` at `origin` and after.
+inline int countDifferingPixels (const juce::Image& painted, juce::Point<int> origin,
+                                 const juce::Image& reference)
+{
+    int differing = 0;
+    for (int y = 0; y < reference.getHeight(); ++y)
+        for (int x = 0; x < reference.getWidth(); ++x)
+            differing +=
+                painted.getPixelAt (origin.x + x, origin.y + y) == reference.getPixelAt (x, y) ? 0 : 1;
+    return differing;
+}
+
 // A colour expected at a place given in a component's own coordinates.
 struct ExpectedPixel
 {

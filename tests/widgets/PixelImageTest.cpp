@@ -1,5 +1,6 @@
 #include "widgets/PixelImage.h"
 #include "support/ComponentRendering.h"
+#include "support/PixelChecks.h"
 #include "widgets/DensityImages.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +65,7 @@ TEST (PixelImage, PaintsThePictureAtThePhysicalPixelSize)
 
         const auto reference = outlines (scale, physical);
         const auto origin = (picture.area.getPosition().toFloat() * scale).toInt();
-        int differing = 0;
-        for (int y = 0; y < physical.getHeight(); ++y)
-            for (int x = 0; x < physical.getWidth(); ++x)
-                differing +=
-                    painted.getPixelAt (origin.x + x, origin.y + y) == reference.getPixelAt (x, y) ? 0 : 1;
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (test::countDifferingPixels (painted, origin, reference), 0);
     }
 }
 
