@@ -4,7 +4,6 @@
 // high shelf, low-pass) with its meters and analyzer as they are by default. The CPU time is the
 // process's, so that work a plug-in hands to threads of its own counts too.
 #include "MedianRuns.h"
-#include "model/ParameterConversion.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -61,14 +60,6 @@ ParameterMap parametersByName (juce::AudioPluginInstance& instance)
     return byName;
 }
 
-void set (const ParameterMap& parameters, const juce::String& name, float normalised)
-{
-    const auto found = parameters.find (name);
-    if (found == parameters.end())
-        throw std::runtime_error ("no parameter " + name.toStdString());
-    found->second->setValue (normalised);
-}
-
 void setText (const ParameterMap& parameters, const juce::String& name, const juce::String& text)
 {
     const auto found = parameters.find (name);
@@ -77,26 +68,26 @@ void setText (const ParameterMap& parameters, const juce::String& name, const ju
     found->second->setValue (found->second->getValueForText (text));
 }
 
-// Our parameters take normalised values; the four bands keep their factory types (low shelf, two peaks,
-// high shelf).
+// Our control ports take real units, set by their texts; the four bands keep their factory types (low
+// shelf, two peaks, high shelf).
 void setUpOurs (juce::AudioPluginInstance& instance, bool withPreamp)
 {
-    namespace conv = ParameterConversion;
     const auto parameters = parametersByName (instance);
-    set (parameters, "Active", 1.0f);
-    set (parameters, "HiPass Freq", conv::frequencyRange.toNormalised (stages[0].hertz));
-    set (parameters, "LoPass Freq", conv::frequencyRange.toNormalised (stages[5].hertz));
+    const auto real = [&parameters] (const juce::String& name, double value)
+    { setText (parameters, name, juce::String (value)); };
+    real ("Active", 1.0);
+    real ("HiPass Freq", stages[0].hertz);
+    real ("LoPass Freq", stages[5].hertz);
     for (int band = 1; band <= 4; ++band)
     {
         const auto& stage = stages[band];
         const auto prefix = "Band " + juce::String (band);
-        set (parameters, prefix + " Freq", conv::frequencyRange.toNormalised (stage.hertz));
-        set (parameters, prefix + " Gain", conv::bandGainRange.toNormalised (stage.decibels));
-        set (parameters, prefix + " Q", conv::qRange.toNormalised (stage.q));
-        set (parameters, prefix + " Active", 1.0f);
+        real (prefix + " Freq", stage.hertz);
+        real (prefix + " Gain", stage.decibels);
+        real (prefix + " Q", stage.q);
+        real (prefix + " Active", 1.0);
     }
-    // Half a step above the row's value, so that rounding on the way cannot land on the row below.
-    set (parameters, "Preamp Type", withPreamp ? conv::normalisedPreampRow (preampRow) + 0.0625f : 0.0f);
+    real ("Preamp Type", withPreamp ? preampRow : 0);
 }
 
 // The peer's control ports: filter i of 16 by type, mode (bilinear transform), slope, frequency, linear

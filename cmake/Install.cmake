@@ -12,7 +12,7 @@ set(ZT_APP_NAME zor-tavelo)
 set(ZT_APP_ID com.brelvanox.zortavelo)
 # The date of the release named by the project's version: the AppStream release, manual and changelog.
 set(ZT_RELEASE_DATE 2026-12-13)
-set(ZT_PACKAGE_MAINTAINER "Brelvanox <support@brelvanox.com>" CACHE STRING
+set(ZT_PACKAGE_MAINTAINER "Brelvanox <${ZT_SUPPORT_ADDRESS}>" CACHE STRING
     "Name and address of who answers for the installed package (copyright, changelog, Debian control)")
 
 set(CMAKE_INSTALL_DOCDIR "share/doc/${ZT_APP_NAME}" CACHE PATH "Documentation folder")

@@ -20,6 +20,8 @@ test_packages=(
     # Serves a desktop scale of 2 to the app under test (the sharpness test at twice the pixel density).
     xsettingsd
     lilv-utils liblilv-dev lv2-dev sordi sox jalv jackd2 jack-tools
+    # A host's way of showing an LV2's user interface (the touch test host), and a host users run.
+    libsuil-dev ardour
     # Other makers' LV2 plug-ins on the system's LV2 path: the host tests must find ours among them.
     lsp-plugins-lv2
     # A third sans-serif face the desktop may pick: the button captions are tested with each.

@@ -9,37 +9,44 @@ void EQFilter::prepare (double newSampleRate, int newType)
     gain = 1.0f;
     active = true;
 
-    {
-        const std::lock_guard<std::mutex> lock (installLock);
-        install (BiquadCoefficients {}, installedGeneration);
-    }
-
     historyResetRequested = true;
     updateCoefficients();
 }
 
 void EQFilter::updateCoefficients() noexcept
 {
-    // Numbering each design orders concurrent updates: a design only replaces an older one, and the
-    // newest design has seen every field stored before it was numbered.
-    const auto generation = designGeneration.fetch_add (1, std::memory_order_acq_rel) + 1;
+    designGeneration.fetch_add (1, std::memory_order_relaxed);
+    installRequest.store (true);
 
-    const auto design = designBiquad (
-        { type.load (std::memory_order_relaxed), frequency.load (std::memory_order_relaxed),
-          q.load (std::memory_order_relaxed), gain.load (std::memory_order_relaxed), sampleRate });
-    if (! design)
-        return;
-
-    const std::lock_guard<std::mutex> lock (installLock);
-
-    if (generation > installedGeneration)
-        install (*design, generation);
+    // A request stored while another thread installs is seen by it: either in its loop, or here again
+    // after it has let go.
+    while (installRequest.load() && ! installing.exchange (true))
+    {
+        installRequested();
+        installing.store (false);
+    }
 }
 
-void EQFilter::install (const BiquadCoefficients& coefficients, std::uint64_t generation) noexcept
+void EQFilter::installRequested() noexcept
 {
-    installed = coefficients;
-    installedGeneration = generation;
+    while (installRequest.exchange (false))
+    {
+        const auto design = designBiquad (
+            { type.load (std::memory_order_relaxed), frequency.load (std::memory_order_relaxed),
+              q.load (std::memory_order_relaxed), gain.load (std::memory_order_relaxed), sampleRate });
+        if (design)
+            install (*design);
+    }
+}
+
+void EQFilter::install (const BiquadCoefficients& coefficients) noexcept
+{
+    const std::array<float, 5> values { coefficients.b0, coefficients.b1, coefficients.b2, coefficients.a1,
+                                        coefficients.a2 };
+    installedSequence.fetch_add (1, std::memory_order_acq_rel);
+    for (size_t i = 0; i < values.size(); ++i)
+        installed[i].store (values[i], std::memory_order_relaxed);
+    installedSequence.fetch_add (1, std::memory_order_release);
 
     slots[installSlot] = coefficients;
     installSlot = middleSlot.exchange (installSlot | newSetMark, std::memory_order_acq_rel) & ~newSetMark;
@@ -47,8 +54,16 @@ void EQFilter::install (const BiquadCoefficients& coefficients, std::uint64_t ge
 
 BiquadCoefficients EQFilter::getCoefficients() const noexcept
 {
-    const std::lock_guard<std::mutex> lock (installLock);
-    return installed;
+    for (;;)
+    {
+        const auto before = installedSequence.load (std::memory_order_acquire);
+        std::array<float, 5> values {};
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = installed[i].load (std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_acquire);
+        if ((before & 1u) == 0 && installedSequence.load (std::memory_order_relaxed) == before)
+            return { values[0], values[1], values[2], values[3], values[4] };
+    }
 }
 
 double EQFilter::getMagnitudeForFrequency (double frequencyToMeasure) const noexcept

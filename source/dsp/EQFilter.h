@@ -6,18 +6,20 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 // One filtering stage of the EQ: a second-order section of a selectable type applied to the left and
 // right channels with one shared set of coefficients.
 //
-// Threads: the design fields are written by the engine's setters (message thread or a host's
-// automation thread). updateCoefficients() designs outside any lock and installs the result under a
-// lock that only those threads take; the installed set reaches the audio thread through three slots
-// that are handed over by atomic exchanges, so the audio thread never takes a lock or waits. The
-// filter history belongs to the audio thread alone.
+// Threads: the design fields are written by the engine's setters, on the message thread, a host's
+// automation thread or the audio thread itself (hosts that apply automation inside the block). No
+// thread waits for another: updateCoefficients() stores a request, and whichever thread is installing
+// designs from the current fields until no request is left; a thread that finds another installing
+// leaves its request to it. The installed set reaches the audio thread through three slots handed over
+// by atomic exchanges, and readers through a sequence count. The filter history belongs to the audio
+// thread alone.
 class EQFilter
 {
 public:
@@ -25,10 +27,11 @@ public:
     // and designs. Called before any audio runs.
     void prepare (double sampleRate, int type);
 
-    // Designs from the current fields and installs the result. Allocation-free; safe on any thread.
+    // Designs from the current fields and installs the result, here or on the thread installing now.
+    // Allocation-free and wait-free; safe on any thread.
     void updateCoefficients() noexcept;
 
-    // How many designs updateCoefficients has made so far.
+    // How many designs updateCoefficients has been asked for so far.
     std::uint64_t getNumDesigns() const noexcept { return designGeneration.load (std::memory_order_relaxed); }
 
     double getSampleRate() const noexcept { return sampleRate; }
@@ -58,18 +61,23 @@ public:
 private:
     double sampleRate = 44100.0;
 
-    // Installs a set and hands it to the audio thread; with installLock held.
-    void install (const BiquadCoefficients& coefficients, std::uint64_t generation) noexcept;
+    // Designs and installs while requests are pending; by the thread that holds `installing`.
+    void installRequested() noexcept;
+    // Publishes a set to readers and hands it to the audio thread; by the thread that holds `installing`.
+    void install (const BiquadCoefficients& coefficients) noexcept;
 
-    mutable std::mutex installLock; // never taken by the audio thread
-    BiquadCoefficients installed;   // guarded by installLock
-    std::uint64_t installedGeneration = 0;
+    std::atomic<bool> installRequest { false };
+    std::atomic<bool> installing { false };
+
+    // The installed set for readers: odd while a set is being written.
+    std::atomic<std::uint32_t> installedSequence { 0 };
+    std::array<std::atomic<float>, 5> installed { { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f } }; // b0, b1, b2, a1, a2
 
     // The handover: the installing side fills its slot and swaps it with the middle one, marked new;
     // the audio thread swaps its slot with the middle one when that is marked new.
     static constexpr int newSetMark = 4;
     BiquadCoefficients slots[3];
-    int installSlot = 1;               // guarded by installLock
+    int installSlot = 1;               // the installing thread's
     std::atomic<int> middleSlot { 2 }; // slot index, plus newSetMark
     int audioSlot = 0;                 // audio thread only
 

@@ -99,6 +99,16 @@ void ZorTaveloAudioProcessor::applySettingsTo (EQEngine& engine) const
     engine.setMeterReleaseTime (meterReleaseMilliseconds);
 }
 
+std::array<float, MeterBank::numMeters> ZorTaveloAudioProcessor::meterValues() const noexcept
+{
+    const EngineOwner::Use current (engines);
+    const auto& meters = current->getMeters();
+    std::array<float, MeterBank::numMeters> values {};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = meters.getValue (static_cast<MeterBank::Meter> (i));
+    return values;
+}
+
 ParameterEdits::Parameters ZorTaveloAudioProcessor::getHostParameters() const
 {
     ParameterEdits::Parameters hostParameters {};
@@ -164,8 +174,8 @@ void ZorTaveloAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     if (! isUsableSampleRate (sampleRate))
         return;
 
-    // An LV2 host learns values only from the plug-in's reports, which its wrapper sends from the next
-    // block on with the values current then: one that has just inserted the plug-in hears them all.
+    // An LV2 host learns values only from the plug-in's reports, which its user interface writes to the
+    // host's ports with the values current then: one that has just inserted the plug-in hears them all.
     const bool replaced = replaceEngineFor (sampleRate, maximumExpectedSamplesPerBlock);
     if (wrapperType == wrapperType_LV2)
         notifyHostOfAllParameters();
@@ -325,7 +335,7 @@ void ZorTaveloAudioProcessor::setStateInformation (const void* data, int sizeInB
     }
 
     // A VST3 host reads the restored values itself. An LV2 host learns values only from the plug-in's
-    // reports, which its wrapper sends from the next block on.
+    // reports, which its user interface writes to the host's ports.
     if (wrapperType == wrapperType_LV2)
         notifyHostOfAllParameters();
 }

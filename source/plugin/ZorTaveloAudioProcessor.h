@@ -58,6 +58,10 @@ public:
     // through an EngineOwner::Use.
     EQEngine* getEngine() const noexcept { return engines.current(); }
 
+    // Any thread, the audio thread included (wait-free): the current engine's meter values, in the order
+    // MeterBank publishes them.
+    std::array<float, MeterBank::numMeters> meterValues() const noexcept;
+
     // Message thread (or a thread holding its lock), for the editor: binds it to the current engine,
     // which stays alive until the editor is bound to another one or lets go of it, and frees the engine
     // it was bound to before unless that is still current. Nothing tells the editor of a new engine:

@@ -64,8 +64,9 @@ const double draggedKnobGain =
 // One notch of the wheel, as the framework reads an X wheel button.
 constexpr double wheelNotch = 50.0 / 256.0;
 
-// A parameter's value in its real units for the host's normalised value, as the plug-in documents its
-// ranges: hertz, decibels, Q, or 1 and 0 for a switch.
+// A parameter's value in its real units for the plug-in's normalised value (the VST3's host value), as
+// the plug-in documents its ranges: hertz, decibels, Q, 1 and 0 for a switch, a type's code, a preamp's
+// row.
 double realValue (const juce::String& name, float normalised)
 {
     const double v = normalised;
@@ -79,7 +80,36 @@ double realValue (const juce::String& name, float normalised)
         return 0.1 + 9.9 * v;
     if (name.endsWith ("Active"))
         return v > 0.0 ? 1.0 : 0.0;
-    return v;
+    if (name.endsWith ("Type") && name.startsWith ("Band"))
+        return std::trunc (2.0 * v);
+    return std::trunc (8.0 * v);
+}
+
+// The same for the framework's LV2 host, which spreads each control port's range (in real units)
+// linearly over 0 to 1: the type ports run from Peak (0) to the band's shelf, the preamp's from row 0 to 7.
+double lv2RealValue (const juce::String& name, float normalised)
+{
+    const double v = normalised;
+    if (name == "Band 1 Type")
+        return std::round (v);
+    if (name == "Band 4 Type")
+        return std::round (2.0 * v);
+    if (name == "Preamp Type")
+        return std::round (7.0 * v);
+    return realValue (name, normalised);
+}
+
+// Whether two sets of values in real units agree, to the rounding of single-precision host values.
+bool sameValues (const std::map<juce::String, double>& a, const std::map<juce::String, double>& b)
+{
+    return a.size() == b.size() && std::all_of (a.begin(), a.end(),
+                                                [&b] (const auto& entry)
+                                                {
+                                                    const auto other = b.find (entry.first);
+                                                    return other != b.end() &&
+                                                           std::abs (other->second - entry.second) <=
+                                                               1.0e-5 * (1.0 + std::abs (entry.second));
+                                                });
 }
 
 enum class Input
@@ -194,8 +224,7 @@ bool runToCompletion (const juce::StringArray& command)
 struct HostedFormat
 {
     test::Bundle bundle;
-    // The framework's LV2 client sends no gestures (LV2 has none for parameters published as properties),
-    // so its host hears values only.
+    // Whether the host hears edits inside gestures (the LV2 through the UI's touch feature).
     bool carriesGestures;
     // How deep inside the host's window the plug-in's own window lies: the VST3 host embeds it in one
     // window of its own; the LV2 host embeds a window of its own that holds the plug-in's.
@@ -267,18 +296,25 @@ protected:
         instance->processBlock (audio, midi);
     }
 
-    std::map<juce::String, float> hostValues() const
+    // The host's values in real units.
+    std::map<juce::String, double> hostValues() const
     {
-        std::map<juce::String, float> values;
+        std::map<juce::String, double> values;
         for (const auto& [name, parameter] : byName)
             if (name != "Bypass")
-                values[name] = parameter->getValue();
+                values[name] = hostReal (name, parameter->getValue());
         return values;
+    }
+
+    double hostReal (const juce::String& name, float value) const
+    {
+        return juce::String (GetParam().bundle.formatName) == "LV2" ? lv2RealValue (name, value)
+                                                                    : realValue (name, value);
     }
 
     // The plug-in's own values, which its engine follows: the normalised values in its saved state, inside
     // the host's state of it (XML for VST3, quoted base64 text for LV2).
-    std::map<juce::String, float> pluginValues() const
+    std::map<juce::String, double> pluginValues() const
     {
         juce::MemoryBlock hostState;
         instance->getStateInformation (hostState);
@@ -299,20 +335,20 @@ protected:
             pluginState.fromBase64Encoding (encoded);
         }
 
-        std::map<juce::String, float> values;
+        std::map<juce::String, double> values;
         if (const auto xml = juce::AudioProcessor::getXmlFromBinary (
                 pluginState.getData(), static_cast<int> (pluginState.getSize())))
             for (const auto* element : xml->getChildIterator())
                 values[element->getAllSubText()] =
-                    static_cast<float> (element->getDoubleAttribute ("ValueFloat"));
+                    realValue (element->getAllSubText(),
+                               static_cast<float> (element->getDoubleAttribute ("ValueFloat")));
         return values;
     }
 
     bool holds (const Expected& expected) const
     {
         const auto name = juce::String (expected.parameter);
-        return std::abs (realValue (name, byName.at (name)->getValue()) - expected.real) <=
-               expected.tolerance;
+        return std::abs (hostReal (name, byName.at (name)->getValue()) - expected.real) <= expected.tolerance;
     }
 
     // Whether the host has heard all of the edit: every expected value, and with gestures, a gesture of
@@ -361,7 +397,7 @@ protected:
         const auto value = [this, &prefix] (const char* what)
         {
             const auto name = prefix + what;
-            return realValue (name, byName.at (name)->getValue());
+            return hostReal (name, byName.at (name)->getValue());
         };
         const double frequency = value (" Freq"), gain = value (" Gain");
         constexpr float amplitude = 0.5f;
@@ -399,7 +435,7 @@ TEST_P (HostedEditor, EveryEditReachesTheHostInsideAGestureWithThePluginsValue)
         [&]
         {
             processBlock();
-            return hostValues() == pluginValues();
+            return sameValues (hostValues(), pluginValues());
         }))
         << "the host never held the plug-in's values";
 
@@ -419,7 +455,7 @@ TEST_P (HostedEditor, EveryEditReachesTheHostInsideAGestureWithThePluginsValue)
             });
 
         for (const auto& expected : edit.expected)
-            EXPECT_NEAR (realValue (expected.parameter, byName.at (expected.parameter)->getValue()),
+            EXPECT_NEAR (hostReal (expected.parameter, byName.at (expected.parameter)->getValue()),
                          expected.real, expected.tolerance)
                 << expected.parameter;
         if (GetParam().carriesGestures)
@@ -440,7 +476,7 @@ TEST_P (HostedEditor, EveryEditReachesTheHostInsideAGestureWithThePluginsValue)
                              [&name = name] (const Expected& e) { return name == e.parameter; });
             EXPECT_TRUE (edited || value == before.at (name)) << name << " changed";
         }
-        EXPECT_EQ (pluginValues(), after);
+        EXPECT_TRUE (sameValues (pluginValues(), after)) << "the host does not hold the plug-in's values";
         if (edit.soundingBand > 0)
             expectEngineSounds (edit.soundingBand);
     }
@@ -453,6 +489,6 @@ std::string formatName (const ::testing::TestParamInfo<HostedFormat>& info)
 
 INSTANTIATE_TEST_SUITE_P (BuiltBundles, HostedEditor,
                           ::testing::Values (HostedFormat { test::vst3Bundle(), true, 2 },
-                                             HostedFormat { test::lv2Bundle(), false, 4 }),
+                                             HostedFormat { test::lv2Bundle(), true, 4 }),
                           formatName);
 } // namespace

@@ -1,33 +1,50 @@
 // Loads the built LV2 bundle as hosts outside the framework do, through lilv and the plain LV2
-// interfaces, and checks which parameter values such a host hears from the plug-in: after inserting it,
-// and after restoring a saved state into a fresh instance.
+// interfaces: the control ports such a host offers (real units, the factory settings as defaults), the
+// sound following the ports the host moves, a restored state that ports the host left alone do not undo,
+// the meters on their output ports, and a run() that neither allocates nor locks.
+#include "support/AllocationCounter.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
-#include <lv2/atom/forge.h>
-#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
-#include <lv2/patch/patch.h>
+#include <lv2/port-props/port-props.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
-#include "support/Waiting.h"
-
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <array>
-#include <chrono>
-#include <cstring>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
 {
-constexpr uint32_t atomBufferBytes = 64 * 1024;
-constexpr int numParameters = 23;
+thread_local int lockCountingDepth = 0;
+thread_local int lockCount = 0;
+} // namespace
+
+// Counts the mutexes locked on the calling thread while counting is on, as real-time checkers do.
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    using Lock = int (*) (pthread_mutex_t*);
+    static const auto next = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+    if (lockCountingDepth > 0)
+        ++lockCount;
+    return next (mutex);
+}
+
+namespace
+{
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
 
 // The host's URID map: a number for every URI, in order of first use.
 class UridMap
@@ -55,8 +72,6 @@ public:
         return static_cast<LV2_URID> (uris.size());
     }
 
-    std::string unmap (LV2_URID urid) const { return urid >= 1 && urid <= uris.size() ? uris[urid - 1] : ""; }
-
     LV2_URID_Map mapData {};
     LV2_URID_Unmap unmapData {};
 
@@ -64,7 +79,24 @@ private:
     std::vector<std::string> uris;
 };
 
-// The lilv world with the built bundle loaded, and the plug-in's parameters as its files declare them.
+// A port as the bundle's files declare it.
+struct Port
+{
+    std::string symbol, name;
+    bool audio = false, input = false;
+    float minimum = 0.0f, maximum = 0.0f, defaultValue = 0.0f;
+    std::vector<std::string> properties; // the local names of its lv2:portProperty values
+    std::map<float, std::string> scalePoints;
+    std::string designation;
+};
+
+std::string localName (const LilvNode* node)
+{
+    const std::string uri = lilv_node_as_uri (node);
+    return uri.substr (uri.find_last_of ("#/") + 1);
+}
+
+// The lilv world with the built bundle loaded, and the plug-in's ports as its files declare them.
 class Bundle
 {
 public:
@@ -77,54 +109,91 @@ public:
 
         auto* pluginUri = lilv_new_uri (world, ZT_LV2_URI);
         plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), pluginUri);
-
-        auto* writable = lilv_new_uri (world, LV2_PATCH__writable);
-        auto* defaultValue = lilv_new_uri (world, LV2_CORE__default);
-        auto* label = lilv_new_uri (world, "http://www.w3.org/2000/01/rdf-schema#label");
-        // Asking the plug-in (not the world) loads its data files.
-        auto* properties = plugin != nullptr ? lilv_plugin_get_value (plugin, writable) : nullptr;
-        LILV_FOREACH (nodes, i, properties)
-        {
-            const auto* property = lilv_nodes_get (properties, i);
-            auto* value = lilv_world_get (world, property, defaultValue, nullptr);
-            auto* name = lilv_world_get (world, property, label, nullptr);
-            parameters.push_back ({ lilv_node_as_uri (property),
-                                    name != nullptr ? lilv_node_as_string (name) : "",
-                                    value != nullptr ? lilv_node_as_float (value) : -1.0f });
-            lilv_node_free (value);
-            lilv_node_free (name);
-        }
-        for (auto* node : { pluginUri, writable, defaultValue, label })
-            lilv_node_free (node);
-        lilv_nodes_free (properties);
+        lilv_node_free (pluginUri);
+        if (plugin != nullptr)
+            readPorts();
     }
 
     ~Bundle() { lilv_world_free (world); }
 
-    struct Parameter
+    uint32_t indexOf (const std::string& symbol) const
     {
-        std::string uri, name;
-        float defaultValue;
-    };
+        for (uint32_t i = 0; i < ports.size(); ++i)
+            if (ports[i].symbol == symbol)
+                return i;
+        ADD_FAILURE() << "no port " << symbol;
+        return 0;
+    }
 
     LilvWorld* const world;
     const LilvPlugin* plugin = nullptr;
-    std::vector<Parameter> parameters;
+    std::vector<Port> ports;
+
+private:
+    void readPorts()
+    {
+        auto* audio = lilv_new_uri (world, LV2_CORE__AudioPort);
+        auto* input = lilv_new_uri (world, LV2_CORE__InputPort);
+        auto* portProperty = lilv_new_uri (world, LV2_CORE__portProperty);
+        auto* designation = lilv_new_uri (world, LV2_CORE__designation);
+        for (uint32_t index = 0; index < lilv_plugin_get_num_ports (plugin); ++index)
+        {
+            const auto* lilvPort = lilv_plugin_get_port_by_index (plugin, index);
+            Port port;
+            port.symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, lilvPort));
+            auto* name = lilv_port_get_name (plugin, lilvPort);
+            port.name = lilv_node_as_string (name);
+            lilv_node_free (name);
+            port.audio = lilv_port_is_a (plugin, lilvPort, audio);
+            port.input = lilv_port_is_a (plugin, lilvPort, input);
+
+            LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+            lilv_port_get_range (plugin, lilvPort, &defaultValue, &minimum, &maximum);
+            for (auto [node, value] :
+                 { std::pair { defaultValue, &port.defaultValue }, std::pair { minimum, &port.minimum },
+                   std::pair { maximum, &port.maximum } })
+            {
+                *value = node != nullptr ? lilv_node_as_float (node) : notANumber;
+                lilv_node_free (node);
+            }
+
+            auto* properties = lilv_port_get_value (plugin, lilvPort, portProperty);
+            LILV_FOREACH (nodes, i, properties)
+            port.properties.push_back (localName (lilv_nodes_get (properties, i)));
+            lilv_nodes_free (properties);
+            auto* designations = lilv_port_get_value (plugin, lilvPort, designation);
+            LILV_FOREACH (nodes, i, designations)
+            port.designation = localName (lilv_nodes_get (designations, i));
+            lilv_nodes_free (designations);
+
+            auto* points = lilv_port_get_scale_points (plugin, lilvPort);
+            LILV_FOREACH (scale_points, i, points)
+            {
+                const auto* point = lilv_scale_points_get (points, i);
+                port.scalePoints[lilv_node_as_float (lilv_scale_point_get_value (point))] =
+                    lilv_node_as_string (lilv_scale_point_get_label (point));
+            }
+            lilv_scale_points_free (points);
+            ports.push_back (port);
+        }
+        for (auto* node : { audio, input, portProperty, designation })
+            lilv_node_free (node);
+    }
 };
 
-// One running instance: ports connected, patch:Set messages sent in, and the values the plug-in reports
-// through patch:Set messages on its output collected by property.
+// One running instance: every port connected, the control inputs at their declared defaults (the
+// bypass on "enabled"), as a host that has just inserted the plug-in.
 class Instance
 {
 public:
-    Instance (Bundle& bundle, UridMap& uridMap, double sampleRate, int blockSize)
-        : urids (uridMap)
+    Instance (Bundle& bundleToUse, UridMap& uridMap, double rate, int blockSize)
+        : bundle (bundleToUse)
+        , urids (uridMap)
+        , sampleRate (rate)
         , maxBlock (blockSize)
     {
         options = { { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
                         urids.map (LV2_ATOM__Int), &maxBlock },
-                      { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t),
-                        urids.map (LV2_ATOM__Int), &minBlock },
                       { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } } };
         featureList = { { { LV2_URID__map, &urids.mapData },
                           { LV2_URID__unmap, &urids.unmapData },
@@ -136,7 +205,7 @@ public:
 
         instance = lilv_plugin_instantiate (bundle.plugin, sampleRate, features.data());
         if (instance != nullptr)
-            connectPorts (bundle, blockSize);
+            connectPorts();
     }
 
     ~Instance()
@@ -150,228 +219,316 @@ public:
 
     bool isValid() const { return instance != nullptr; }
 
-    // Queues a patch:Set for the next run, as a host sends a parameter change.
-    void set (const std::string& property, float value) { pending.emplace_back (property, value); }
+    float& port (const std::string& symbol) { return controls[bundle.indexOf (symbol)]; }
 
-    void run()
+    // Runs `input` through both channels in runs of `runLength` frames; returns the left output.
+    std::vector<float> process (const std::vector<float>& input, size_t runLength)
     {
-        writeInput();
-        auto* output = reinterpret_cast<LV2_Atom_Sequence*> (outputAtoms.data());
-        output->atom.size = atomBufferBytes - sizeof (LV2_Atom);
-        output->atom.type = urids.map (LV2_ATOM__Chunk);
-
-        lilv_instance_run (instance, static_cast<uint32_t> (maxBlock));
-        readOutput (*output);
-    }
-
-    // Runs blocks until the plug-in has reported `expected` (property, value) pairs, or a generous time
-    // has passed: its reports may wait for its message thread.
-    bool runUntilHeard (const std::map<std::string, float>& expected)
-    {
-        return test::pollUntil (
-            [&]
-            {
-                run();
-                return hasHeard (expected);
-            },
-            20000);
-    }
-
-    bool hasHeard (const std::map<std::string, float>& expected) const
-    {
-        for (const auto& [property, value] : expected)
+        std::vector<float> output (input.size());
+        for (size_t start = 0; start < input.size(); start += runLength)
         {
-            const auto found = heard.find (property);
-            if (found == heard.end() || std::abs (found->second - value) > 1.0e-5f)
-                return false;
+            const auto length = std::min (runLength, input.size() - start);
+            for (const auto index : { inputs[0], inputs[1] })
+                std::copy_n (input.begin() + static_cast<long> (start), length, audio[index].begin());
+            lilv_instance_run (instance, static_cast<uint32_t> (length));
+            std::copy_n (audio[outputs[0]].begin(), length, output.begin() + static_cast<long> (start));
         }
-        return true;
+        return output;
     }
 
-    LilvInstance* instance = nullptr;
-    std::vector<const LV2_Feature*> features;
-    std::map<std::string, float> heard;
+    void run (uint32_t length) { lilv_instance_run (instance, length); }
 
-private:
-    void connectPorts (Bundle& bundle, int blockSize)
+    // The gain in decibels of the plug-in at a frequency, from a sine's level in the second half of a
+    // second of it.
+    double gainAt (double frequency, size_t runLength = 512)
     {
-        auto* audio = lilv_new_uri (bundle.world, LV2_CORE__AudioPort);
-        auto* atom = lilv_new_uri (bundle.world, LV2_ATOM__AtomPort);
-        auto* input = lilv_new_uri (bundle.world, LV2_CORE__InputPort);
-        auto* enabled = lilv_new_uri (bundle.world, LV2_CORE__enabled);
-
-        const auto numPorts = lilv_plugin_get_num_ports (bundle.plugin);
-        controls.resize (numPorts, 0.0f);
-        audioBuffers.resize (numPorts);
-        for (uint32_t index = 0; index < numPorts; ++index)
+        const auto length = static_cast<size_t> (sampleRate);
+        std::vector<float> sine (length);
+        for (size_t i = 0; i < length; ++i)
+            sine[i] = 0.5f * static_cast<float> (std::sin (2.0 * M_PI * frequency * double (i) / sampleRate));
+        const auto output = process (sine, runLength);
+        double in = 0.0, out = 0.0;
+        for (size_t i = length / 2; i < length; ++i)
         {
-            const auto* port = lilv_plugin_get_port_by_index (bundle.plugin, index);
-            void* data = &controls[index];
-            if (lilv_port_is_a (bundle.plugin, port, audio))
-            {
-                audioBuffers[index].assign (static_cast<size_t> (blockSize), 0.0f);
-                data = audioBuffers[index].data();
-            }
-            else if (lilv_port_is_a (bundle.plugin, port, atom))
-            {
-                data = lilv_port_is_a (bundle.plugin, port, input) ? inputAtoms.data() : outputAtoms.data();
-            }
-            else if (lilv_port_has_property (bundle.plugin, port, enabled))
-            {
-                controls[index] = 1.0f;
-            }
-            lilv_instance_connect_port (instance, index, data);
+            in += double (sine[i]) * sine[i];
+            out += double (output[i]) * output[i];
         }
-        for (auto* node : { audio, atom, input, enabled })
-            lilv_node_free (node);
-
-        lilv_instance_activate (instance);
+        return 10.0 * std::log10 (out / in);
     }
 
-    void writeInput()
+    // The plug-in's state as lilv saves it, without port values.
+    LilvState* saveState()
     {
-        LV2_Atom_Forge forge;
-        lv2_atom_forge_init (&forge, &urids.mapData);
-        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (inputAtoms.data()), atomBufferBytes);
-        LV2_Atom_Forge_Frame sequence;
-        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-        for (const auto& [property, value] : pending)
-        {
-            LV2_Atom_Forge_Frame object;
-            lv2_atom_forge_frame_time (&forge, 0);
-            lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
-            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
-            lv2_atom_forge_urid (&forge, urids.map (property.c_str()));
-            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
-            lv2_atom_forge_float (&forge, value);
-            lv2_atom_forge_pop (&forge, &object);
-        }
-        lv2_atom_forge_pop (&forge, &sequence);
-        pending.clear();
-    }
-
-    void readOutput (const LV2_Atom_Sequence& output)
-    {
-        const auto patchSet = urids.map (LV2_PATCH__Set);
-        const auto floatType = urids.map (LV2_ATOM__Float);
-        LV2_ATOM_SEQUENCE_FOREACH (&output, event)
-        {
-            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-            if (event->body.type != urids.map (LV2_ATOM__Object) || object->body.otype != patchSet)
-                continue;
-
-            const LV2_Atom* property = nullptr;
-            const LV2_Atom* value = nullptr;
-            lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property,
-                                 urids.map (LV2_PATCH__value), &value, 0);
-            if (property != nullptr && value != nullptr && value->type == floatType)
-                heard[urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body)] =
-                    reinterpret_cast<const LV2_Atom_Float*> (value)->body;
-        }
-    }
-
-    UridMap& urids;
-    int32_t maxBlock;
-    int32_t minBlock = 0;
-    std::array<LV2_Options_Option, 3> options {};
-    std::array<LV2_Feature, 4> featureList {};
-    std::vector<float> controls;
-    std::vector<std::vector<float>> audioBuffers;
-    alignas (8) std::array<uint8_t, atomBufferBytes> inputAtoms {};
-    alignas (8) std::array<uint8_t, atomBufferBytes> outputAtoms {};
-    std::vector<std::pair<std::string, float>> pending;
-};
-
-std::string describe (const std::map<std::string, float>& expected, const std::map<std::string, float>& heard)
-{
-    std::string text;
-    for (const auto& [property, value] : expected)
-    {
-        const auto found = heard.find (property);
-        text += property + ": expected " + std::to_string (value) + ", heard " +
-                (found == heard.end() ? std::string ("nothing") : std::to_string (found->second)) + "\n";
-    }
-    return text;
-}
-
-// The bundle, loaded once per test, and the host's URID map shared by its instances.
-class Lv2Host : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE (bundle.plugin, nullptr) << ZT_LV2_URI << " is not in " << ZT_LV2_BUNDLE;
-        ASSERT_EQ (bundle.parameters.size(), static_cast<size_t> (numParameters));
-    }
-
-    std::map<std::string, float> declaredDefaults() const
-    {
-        std::map<std::string, float> defaults;
-        for (const auto& parameter : bundle.parameters)
-            defaults[parameter.uri] = parameter.defaultValue;
-        return defaults;
-    }
-
-    UridMap urids;
-    Bundle bundle;
-};
-
-// Right after insert the host hears every parameter's value: the factory settings, which are also what
-// the bundle declares as defaults. Both with the configuration the plug-in starts with and another.
-TEST_F (Lv2Host, HearsTheFactoryValuesAfterInsert)
-{
-    const auto defaults = declaredDefaults();
-
-    for (const auto& [sampleRate, blockSize] : { std::pair { 44100.0, 256 }, std::pair { 48000.0, 512 } })
-    {
-        SCOPED_TRACE (std::to_string (sampleRate) + " Hz");
-        Instance instance (bundle, urids, sampleRate, blockSize);
-        ASSERT_TRUE (instance.isValid());
-        EXPECT_TRUE (instance.runUntilHeard (defaults)) << describe (defaults, instance.heard);
-    }
-}
-
-// A state saved from one instance and restored into a fresh one: the host hears the restored values.
-TEST_F (Lv2Host, HearsTheRestoredValuesAfterAStateIsLoaded)
-{
-    std::map<std::string, float> chosen;
-    for (size_t i = 0; i < bundle.parameters.size(); ++i)
-    {
-        const auto& parameter = bundle.parameters[i];
-        // Switches and types on their steps, the rest distinct and away from the defaults.
-        const bool stepped = parameter.name.find ("Active") != std::string::npos ||
-                             parameter.name.find ("Type") != std::string::npos;
-        chosen[parameter.uri] =
-            stepped ? (parameter.defaultValue > 0.0f ? 0.0f : 0.5f) : 0.3f + 0.01f * float (i);
-    }
-
-    LilvState* state = nullptr;
-    {
-        Instance first (bundle, urids, 48000.0, 512);
-        ASSERT_TRUE (first.isValid());
-        for (const auto& [property, value] : chosen)
-            first.set (property, value);
-        first.run();
-        // The plug-in keeps all of its state in its own property; no port values are saved.
         const auto noPortValue = [] (const char*, void*, uint32_t* size, uint32_t* type) -> const void*
         {
             *size = 0;
             *type = 0;
             return nullptr;
         };
-        state = lilv_state_new_from_instance (
-            bundle.plugin, first.instance, &urids.mapData, nullptr, nullptr, nullptr, nullptr, noPortValue,
-            nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, first.features.data());
+        return lilv_state_new_from_instance (bundle.plugin, instance, &urids.mapData, nullptr, nullptr,
+                                             nullptr, nullptr, noPortValue, nullptr,
+                                             LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+    }
+
+    void restore (const LilvState* state)
+    {
+        lilv_state_restore (state, instance, nullptr, nullptr, 0, features.data());
+    }
+
+    static constexpr size_t longestRun = 4096;
+
+private:
+    void connectPorts()
+    {
+        controls.resize (bundle.ports.size());
+        audio.resize (bundle.ports.size());
+        for (uint32_t index = 0; index < bundle.ports.size(); ++index)
+        {
+            const auto& port = bundle.ports[index];
+            controls[index] = std::isnan (port.defaultValue) ? 0.0f : port.defaultValue;
+            void* data = &controls[index];
+            if (port.audio)
+            {
+                audio[index].assign (longestRun, 0.0f);
+                data = audio[index].data();
+                (port.input ? inputs : outputs).push_back (index);
+            }
+            lilv_instance_connect_port (instance, index, data);
+        }
+        lilv_instance_activate (instance);
+    }
+
+    Bundle& bundle;
+    UridMap& urids;
+    double sampleRate;
+    int32_t maxBlock;
+    std::array<LV2_Options_Option, 2> options {};
+    std::array<LV2_Feature, 4> featureList {};
+    LilvInstance* instance = nullptr;
+    std::vector<const LV2_Feature*> features;
+    std::vector<float> controls;
+    std::vector<std::vector<float>> audio;
+    std::vector<uint32_t> inputs, outputs;
+};
+
+class Lv2Host : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (bundle.plugin, nullptr) << ZT_LV2_URI << " is not in " << ZT_LV2_BUNDLE;
+    }
+
+    // An instance with band 2 (a peak at 1 kHz, Q 1) switched on and the EQ active.
+    std::unique_ptr<Instance> withBand2On (double sampleRate = 48000.0, int blockSize = 512)
+    {
+        auto instance = std::make_unique<Instance> (bundle, urids, sampleRate, blockSize);
+        if (! instance->isValid())
+            return nullptr;
+        instance->port ("master_active") = 1.0f;
+        instance->port ("band2_active") = 1.0f;
+        return instance;
+    }
+
+    UridMap urids;
+    Bundle bundle;
+};
+
+struct ExpectedControl
+{
+    const char* symbol;
+    const char* name;
+    float minimum, maximum, defaultValue;
+    const char* property; // the port property a host draws the control by, or ""
+};
+
+// Every parameter as a control input, in the parameter order, in the units the editor shows, with the
+// factory settings as defaults.
+TEST_F (Lv2Host, DeclaresEveryParameterAsAControlPortInRealUnits)
+{
+    const ExpectedControl expected[] = {
+        { "master_active", "Active", 0, 1, 0, "toggled" },
+        { "master_gain", "Gain", -12, 12, 0, "" },
+        { "band1_freq", "Band 1 Freq", 20, 20000, 120, "logarithmic" },
+        { "band2_freq", "Band 2 Freq", 20, 20000, 1000, "logarithmic" },
+        { "band3_freq", "Band 3 Freq", 20, 20000, 4200, "logarithmic" },
+        { "band4_freq", "Band 4 Freq", 20, 20000, 8500, "logarithmic" },
+        { "band1_gain", "Band 1 Gain", -24, 24, 0, "" },
+        { "band2_gain", "Band 2 Gain", -24, 24, 0, "" },
+        { "band3_gain", "Band 3 Gain", -24, 24, 0, "" },
+        { "band4_gain", "Band 4 Gain", -24, 24, 0, "" },
+        { "band1_q", "Band 1 Q", 0.1f, 10, 1, "" },
+        { "band2_q", "Band 2 Q", 0.1f, 10, 1, "" },
+        { "band3_q", "Band 3 Q", 0.1f, 10, 1, "" },
+        { "band4_q", "Band 4 Q", 0.1f, 10, 1, "" },
+        { "band1_type", "Band 1 Type", 0, 1, 1, "enumeration" },
+        { "band4_type", "Band 4 Type", 0, 2, 2, "enumeration" },
+        { "band1_active", "Band 1 Active", 0, 1, 0, "toggled" },
+        { "band2_active", "Band 2 Active", 0, 1, 0, "toggled" },
+        { "band3_active", "Band 3 Active", 0, 1, 0, "toggled" },
+        { "band4_active", "Band 4 Active", 0, 1, 0, "toggled" },
+        { "lopass_freq", "LoPass Freq", 20, 20000, 20000, "logarithmic" },
+        { "hipass_freq", "HiPass Freq", 20, 20000, 20, "logarithmic" },
+        { "preamp_type", "Preamp Type", 0, 7, 0, "enumeration" },
+    };
+
+    std::vector<const Port*> controls;
+    for (const auto& port : bundle.ports)
+        if (! port.audio && port.input && port.designation.empty())
+            controls.push_back (&port);
+    ASSERT_EQ (controls.size(), std::size (expected));
+
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        const auto& port = *controls[i];
+        const auto& row = expected[i];
+        SCOPED_TRACE (row.symbol);
+        EXPECT_EQ (port.symbol, row.symbol);
+        EXPECT_EQ (port.name, row.name);
+        EXPECT_NEAR (port.minimum, row.minimum, 1.0e-4f);
+        EXPECT_NEAR (port.maximum, row.maximum, 1.0e-4f);
+        EXPECT_NEAR (port.defaultValue, row.defaultValue, 1.0e-3f);
+        if (*row.property != '\0')
+            EXPECT_NE (std::find (port.properties.begin(), port.properties.end(), row.property),
+                       port.properties.end());
+    }
+
+    // Enumerations offer the names the editor shows.
+    const auto band4 = bundle.ports[bundle.indexOf ("band4_type")].scalePoints;
+    EXPECT_EQ (band4, (std::map<float, std::string> { { 0.0f, "Peak" }, { 2.0f, "Hi-Shelf" } }));
+    EXPECT_EQ (bundle.ports[bundle.indexOf ("band1_type")].scalePoints.at (1.0f), "Lo-Shelf");
+    const auto preamps = bundle.ports[bundle.indexOf ("preamp_type")].scalePoints;
+    EXPECT_EQ (preamps.size(), 8u);
+    EXPECT_EQ (preamps.at (0.0f), "Neutral");
+
+    // The host's bypass, and the meters as outputs.
+    EXPECT_EQ (bundle.ports[bundle.indexOf ("enabled")].designation, "enabled");
+    for (const auto* meter :
+         { "level_in_left", "level_in_right", "level_out_left", "level_out_right", "phase" })
+        EXPECT_FALSE (bundle.ports[bundle.indexOf (meter)].input) << meter;
+}
+
+// The sound follows each value the host writes to a port, at any rate: a value that is not a number
+// changes nothing, one beyond the range is taken at its end.
+TEST_F (Lv2Host, TheSoundFollowsThePortsTheHostMoves)
+{
+    const struct
+    {
+        float written;
+        double heard;
+    } steps[] = {
+        { 12.0f, 12.0 }, { -6.0f, -6.0 }, { notANumber, -6.0 }, { 1.0e9f, 24.0 }, { -infinity, -24.0 }
+    };
+
+    for (const double sampleRate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (std::to_string (sampleRate) + " Hz");
+        auto instance = withBand2On (sampleRate);
+        ASSERT_NE (instance, nullptr);
+        EXPECT_NEAR (instance->gainAt (1000.0), 0.0, 0.05);
+        for (const auto& step : steps)
+        {
+            instance->port ("band2_gain") = step.written;
+            EXPECT_NEAR (instance->gainAt (1000.0), step.heard, 0.05) << "after writing " << step.written;
+        }
+    }
+}
+
+// A state restored into an instance stays as restored while the host leaves its ports alone; a port the
+// host then moves changes that value only.
+TEST_F (Lv2Host, ARestoredStateStaysUntilTheHostMovesAPort)
+{
+    LilvState* state = nullptr;
+    {
+        auto first = withBand2On();
+        ASSERT_NE (first, nullptr);
+        first->port ("band2_gain") = 12.0f;
+        EXPECT_NEAR (first->gainAt (1000.0), 12.0, 0.05);
+        state = first->saveState();
     }
     ASSERT_NE (state, nullptr);
 
     Instance second (bundle, urids, 48000.0, 512);
     ASSERT_TRUE (second.isValid());
-    ASSERT_TRUE (second.runUntilHeard (declaredDefaults())) << describe (declaredDefaults(), second.heard);
-    lilv_state_restore (state, second.instance, nullptr, nullptr, 0, second.features.data());
-    second.heard.clear();
-    EXPECT_TRUE (second.runUntilHeard (chosen)) << describe (chosen, second.heard);
-
+    EXPECT_NEAR (second.gainAt (1000.0), 0.0, 0.05); // switched off, as inserted
+    second.restore (state);
     lilv_state_free (state);
+    EXPECT_NEAR (second.gainAt (1000.0), 12.0, 0.05);
+    EXPECT_NEAR (second.gainAt (1000.0), 12.0, 0.05);
+
+    second.port ("band2_gain") = 3.0f;
+    EXPECT_NEAR (second.gainAt (1000.0), 3.0, 0.05);
+}
+
+// The host's bypass passes the input through untouched; runs longer than the block length the host
+// declared are processed whole.
+TEST_F (Lv2Host, BypassesAndTakesRunsLongerThanItsBlock)
+{
+    auto instance = withBand2On (48000.0, 256);
+    ASSERT_NE (instance, nullptr);
+    instance->port ("band2_gain") = 12.0f;
+    EXPECT_NEAR (instance->gainAt (1000.0, Instance::longestRun), 12.0, 0.05);
+
+    instance->port ("enabled") = 0.0f;
+    const std::vector<float> ramp = []
+    {
+        std::vector<float> values (1000);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<float> (i) / 1000.0f - 0.5f;
+        return values;
+    }();
+    EXPECT_EQ (instance->process (ramp, 300), ramp);
+}
+
+// The meters reach their output ports after each run: both levels of a sine, and no phase difference
+// between identical channels.
+TEST_F (Lv2Host, WritesTheMetersToTheirPorts)
+{
+    auto instance = withBand2On();
+    ASSERT_NE (instance, nullptr);
+    instance->port ("band2_gain") = 6.0f;
+    instance->gainAt (1000.0);
+
+    const float in = instance->port ("level_in_left"), out = instance->port ("level_out_left");
+    EXPECT_GT (in, 0.2f);
+    EXPECT_NEAR (out / in, 2.0f, 0.1f);
+    EXPECT_EQ (instance->port ("level_in_right"), in);
+    EXPECT_EQ (instance->port ("level_out_right"), out);
+    EXPECT_LT (instance->port ("phase"), 0.01f);
+}
+
+// run() makes no call into the allocator and locks nothing, also while the host moves ports every run.
+TEST_F (Lv2Host, RunNeitherAllocatesNorLocks)
+{
+    if (! test::canCountAllocations())
+        GTEST_SKIP() << "the sanitizers replace the allocator";
+
+    auto instance = withBand2On();
+    ASSERT_NE (instance, nullptr);
+    const std::vector<float> noise = []
+    {
+        std::vector<float> values (512);
+        uint32_t seed = 1;
+        for (auto& value : values)
+            value = static_cast<float> ((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+        return values;
+    }();
+    instance->process (noise, 512);
+
+    int heapCalls = 0;
+    lockCount = 0;
+    for (int run = 0; run < 200; ++run)
+    {
+        instance->port ("band2_gain") = static_cast<float> (run % 48 - 24);
+        instance->port ("band2_freq") = 100.0f + 50.0f * static_cast<float> (run);
+        instance->port ("preamp_type") = static_cast<float> (run % 8);
+        const test::ScopedAllocationCount count;
+        ++lockCountingDepth;
+        instance->run (512);
+        --lockCountingDepth;
+        heapCalls += count.heapCalls();
+    }
+    EXPECT_EQ (heapCalls, 0);
+    EXPECT_EQ (lockCount, 0);
 }
 } // namespace

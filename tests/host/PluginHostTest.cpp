@@ -180,23 +180,20 @@ TEST_P (HostedPlugin, StateSurvivesAFreshInstance)
             ASSERT_NEAR (fromFirst.getSample (channel, i), fromSecond.getSample (channel, i), 1.0e-5f) << i;
     EXPECT_GT (fromFirst.getMagnitude (0, length / 2, length / 2), 1.0e-4f); // coloured, not silenced
 
-    if (juce::String (GetParam().formatName) == "VST3")
+    // The host holds the restored values, and so does the plug-in's own state (inside the LV2 host's
+    // state, which also carries the control ports' values).
+    auto secondParameters = parametersByName (*second);
+    for (size_t i = 0; i < 23; ++i)
+        EXPECT_NEAR (secondParameters[expectedNames[i]]->getValue(),
+                     firstParameters[expectedNames[i]]->getValue(), 1e-6)
+            << expectedNames[i];
+    if (juce::String (GetParam().formatName) == "LV2")
     {
-        auto secondParameters = parametersByName (*second);
-        for (size_t i = 0; i < 23; ++i)
-            EXPECT_NEAR (secondParameters[expectedNames[i]]->getValue(), valueFor (i), 1e-6)
-                << expectedNames[i];
-    }
-    else
-    {
-        // The framework's LV2 host learns parameter values only through control ports: read them from the
-        // restored instance's own state instead.
         juce::MemoryBlock restored;
         second->getStateInformation (restored);
         const auto values = lv2StateValues (restored);
         ASSERT_EQ (values.size(), 23u);
-        for (size_t i = 0; i < 23; ++i)
-            EXPECT_NEAR (values.at (expectedNames[i]), valueFor (i), 1e-6) << expectedNames[i];
+        EXPECT_EQ (values, lv2StateValues (state));
     }
 }
 
@@ -223,7 +220,8 @@ TEST_P (HostedPlugin, DeclaredDefaultsAreTheFactorySettings)
         { "Band 2 Q", q1 },
         { "Band 3 Q", q1 },
         { "Band 4 Q", q1 },
-        { "Band 1 Type", 0.5f },
+        // The LV2's type port runs from Peak to the band's shelf; the VST3's value holds each type code.
+        { "Band 1 Type", juce::String (GetParam().formatName) == "LV2" ? 1.0f : 0.5f },
         { "Band 4 Type", 1.0f },
         { "Band 1 Active", 0.0f },
         { "Band 2 Active", 0.0f },

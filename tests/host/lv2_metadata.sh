@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built LV2 bundle describes the plug-in as a parametric equaliser under the project's licence, by a
-# maker with a web site, with the factory settings as parameter defaults, and hosts' tools see it so.
-# Every file of the bundle parses, holds no empty address and declares nothing deprecated.
+# maker with a web site and a support address, and hosts' tools see it so. Every file of the bundle
+# parses, holds no empty address and declares nothing deprecated. (The ports and their defaults are the
+# lilv host test's.)
 # Usage: lv2_metadata.sh <folder holding the .lv2 bundle> <plug-in URI> <maker's site>
 set -euo pipefail
 
@@ -23,12 +24,8 @@ expect_triple() {
 lv2=http://lv2plug.in/ns/lv2core#
 expect_triple "<$uri> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <${lv2}ParaEQPlugin> ."
 expect_triple "<$uri> <http://usefulinc.com/ns/doap#license> <http://opensource.org/licenses/GPL-3.0> ."
-# Band 1 at 120 Hz with Q 1, the low-pass fully open: the factory settings, normalised.
-expect_triple "<$uri:band1_freq> <${lv2}default> \"0.005005\""
-expect_triple "<$uri:band1_q> <${lv2}default> \"0.0909091\""
-expect_triple "<$uri:lopass_freq> <${lv2}default> \"1\""
-
 expect_triple "<http://xmlns.com/foaf/0.1/homepage> <$site> ."
+expect_triple "<http://xmlns.com/foaf/0.1/mbox> <mailto:"
 
 for ttl in "$(dirname "$dsp")"/*.ttl; do
     sordi -i turtle -o ntriples "$ttl" >/dev/null || { echo "$ttl does not parse"; status=1; }

@@ -34,7 +34,8 @@ LAYERS = {
                True),
     "standalone": ("the stand-alone app's application class", ["plugin", "platform", "model"], True),
     "vst3": ("the framework's VST3 client, compiled from a patched copy", ["input"], True),
-    "lv2": ("the framework's LV2 client, compiled from a patched copy", ["input"], True),
+    "lv2": ("our LV2 plug-in and its user interface: ports in real units, the bundle's description",
+            ["plugin", "input", "model"], True),
 }
 
 GUI_MODULES = ("juce_gui_basics", "juce_gui_extra", "juce_graphics", "juce_opengl", "juce_audio_utils",
