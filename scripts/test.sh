@@ -46,7 +46,7 @@ cmake --build build/asan -j"$jobs" --target zt_tests zt_state_fuzzer zt_html_fuz
 # some of these. Each run prints its summary; the first failure stops it.
 repeat_filter='Lifetime.*:EngineReplacement.*:Editor.SurvivesEngineReplacementFromAnotherThread'
 repeat_filter+=':Editor.OpensAndClosesManyTimesWhileAudioRuns:UpdateCheck.NoCheckOutlives*'
-repeat_filter+=':UpdateCheck.CheckerDeletedDuringTheRequest*'
+repeat_filter+=':UpdateCheck.CheckerDeletedDuringTheRequest*:Lv2Plugin.RestoresWhileTheAudioThreadRuns'
 # Every test that runs code of ours on more than one thread: the repeated ones, the audio thread beside
 # parameter changes, and the update check's thread.
 threading_filter="$repeat_filter:RealtimeSafety.*:SignalChain.*:UpdateCheck.*:Editor.RebindsWhenTheEngineIsReplacedOnTheMessageThread"
