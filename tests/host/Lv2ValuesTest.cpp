@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -311,6 +312,19 @@ private:
     std::vector<uint32_t> inputs, outputs;
 };
 
+// The threads this process runs now.
+int countThreads()
+{
+    int count = 0;
+    if (auto* tasks = opendir ("/proc/self/task"))
+    {
+        while (const auto* entry = readdir (tasks))
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        closedir (tasks);
+    }
+    return count;
+}
+
 class Lv2Host : public ::testing::Test
 {
 protected:
@@ -495,6 +509,20 @@ TEST_F (Lv2Host, WritesTheMetersToTheirPorts)
     EXPECT_EQ (instance->port ("level_in_right"), in);
     EXPECT_EQ (instance->port ("level_out_right"), out);
     EXPECT_LT (instance->port ("phase"), 0.01f);
+}
+
+// The plug-in starts no thread of its own: nothing of it runs beside the host's calls, and nothing keeps
+// a process alive once the host has freed it (checkers that instantiate in a child process wait for it).
+TEST_F (Lv2Host, StartsNoThread)
+{
+    const int before = countThreads();
+    {
+        auto instance = withBand2On();
+        ASSERT_NE (instance, nullptr);
+        instance->gainAt (1000.0);
+        EXPECT_EQ (countThreads(), before);
+    }
+    EXPECT_EQ (countThreads(), before);
 }
 
 // run() makes no call into the allocator and locks nothing, also while the host moves ports every run.
