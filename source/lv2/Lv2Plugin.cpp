@@ -77,7 +77,7 @@ Lv2Plugin::Lv2Plugin (double sampleRate, int maximumBlockSize, const LV2_URID_Ma
     , stringType (map.map (map.handle, LV2_ATOM__String))
 {
     for (int i = 0; i < ParameterIndex::count; ++i)
-        lastSeen[static_cast<size_t> (i)] = Lv2Ports::defaultValue (i);
+        lastSeen[static_cast<size_t> (i)].store (Lv2Ports::defaultValue (i), std::memory_order_relaxed);
 
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
@@ -128,14 +128,20 @@ void Lv2Plugin::applyMovedPorts() noexcept
             continue;
 
         float value = *controls[i];
-        if (std::memcmp (&value, &lastSeen[i], sizeof (float)) == 0)
+        const int index = static_cast<int> (i);
+        if (! isPending (index, value))
             continue;
 
-        lastSeen[i] = value;
-        const int index = static_cast<int> (i);
+        lastSeen[i].store (value, std::memory_order_relaxed);
         if (Lv2Ports::limitToRange (index, value))
             parameters[i]->setValue (normalisedFromReal (index, value));
     }
+}
+
+bool Lv2Plugin::isPending (int parameterIndex, float portValue) const noexcept
+{
+    const float seen = lastSeen[static_cast<size_t> (parameterIndex)].load (std::memory_order_relaxed);
+    return std::memcmp (&portValue, &seen, sizeof (float)) != 0;
 }
 
 void Lv2Plugin::process (std::uint32_t offset, int numSamples) noexcept

@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -41,6 +42,10 @@ public:
 
     ZorTaveloAudioProcessor& getProcessor() noexcept { return *processor; }
 
+    // Any thread: whether the host has moved a parameter's port to `portValue` and run() has not yet
+    // applied it (it differs from the value run() last saw at that port).
+    bool isPending (int parameterIndex, float portValue) const noexcept;
+
 private:
     void applyMovedPorts() noexcept;
     void process (std::uint32_t offset, int numSamples) noexcept;
@@ -55,7 +60,7 @@ private:
 
     std::array<float*, Lv2Ports::audioPorts.size()> audio {};
     std::array<const float*, ParameterIndex::count> controls {};
-    std::array<float, ParameterIndex::count> lastSeen {};
+    std::array<std::atomic<float>, ParameterIndex::count> lastSeen {};
     const float* enabled = nullptr;
     std::array<float*, Lv2Ports::meterPorts.size()> meters {};
 

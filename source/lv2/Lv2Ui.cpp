@@ -68,13 +68,17 @@ Lv2Ui* Lv2Ui::create (LV2UI_Write_Function write, LV2UI_Controller controller, L
 
     const juce::ScopedJuceInitialiser_GUI framework;
     becomeMessageThread();
+    // One editor per instance: a second user interface of the same instance is refused.
+    if (plugin->getProcessor().getActiveEditor() != nullptr)
+        return nullptr;
     auto* ui = new Lv2Ui (*plugin, host);
     *widget = ui->getWindowHandle();
     return ui;
 }
 
-Lv2Ui::Lv2Ui (Lv2Plugin& plugin, const Host& hostFeatures)
-    : processor (plugin.getProcessor())
+Lv2Ui::Lv2Ui (Lv2Plugin& instance, const Host& hostFeatures)
+    : plugin (instance)
+    , processor (instance.getProcessor())
     , host (hostFeatures)
     , parameters (processor.getHostParameters())
     , editor (processor.createEditorIfNeeded())
@@ -216,14 +220,17 @@ void Lv2Ui::writePort (int index, float real)
 }
 
 // A value is written when the parameter no longer holds what the host's port gives it: the comparison
-// is made as the plug-in applies a port, so a value that came from the port is never written back.
+// is made as the plug-in applies a port, so a value that came from the port is never written back. A
+// port the host has moved and run() has not applied yet waits until it has.
 void Lv2Ui::writeChangedValues()
 {
     for (int index = 0; index < ParameterIndex::count; ++index)
     {
         const auto row = static_cast<size_t> (index);
-        float hostValue = hostValues[row];
-        if (! reported[row].load() || ! Lv2Ports::limitToRange (index, hostValue))
+        const float portValue = hostValues[row];
+        float hostValue = portValue;
+        if (! reported[row].load() || plugin.isPending (index, portValue) ||
+            ! Lv2Ports::limitToRange (index, hostValue))
             continue;
 
         reported[row] = false;

@@ -18,7 +18,8 @@
 // gestures do: the port is touched, written with each value in real units, and let go. A value the
 // processor reports without a gesture (a restored state, on whatever thread the host restored it) is
 // written on the next idle call when it differs from what the host's port holds. The host's own port
-// changes reach the processor through the plug-in's run() and are not written back.
+// changes reach the processor through the plug-in's run() and are not written back, also before run()
+// has applied them.
 class Lv2Ui : private juce::Component,
               private juce::ComponentListener,
               private juce::AudioProcessorParameter::Listener
@@ -52,7 +53,7 @@ private:
         float scale = 1.0f;
     };
 
-    Lv2Ui (Lv2Plugin& plugin, const Host& host);
+    Lv2Ui (Lv2Plugin& instance, const Host& hostFeatures);
 
     void parameterValueChanged (int index, float value) override;
     void parameterGestureChanged (int index, bool starting) override;
@@ -68,6 +69,7 @@ private:
     void applyScale (float scale);
 
     const juce::ScopedJuceInitialiser_GUI framework;
+    const Lv2Plugin& plugin;
     ZorTaveloAudioProcessor& processor;
     Host host;
     const ParameterEdits::Parameters parameters;
