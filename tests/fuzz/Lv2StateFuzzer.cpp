@@ -1,4 +1,6 @@
 #include "FuzzerSupport.h"
+#include "support/LilvBundle.h"
+#include "support/UridMap.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -33,40 +35,14 @@ constexpr std::size_t atomBufferBytes = 64 * 1024;
     std::abort();
 }
 
-// The host's URID map: a number for every URI, in order of first use.
-struct UridMap
-{
-    UridMap()
-    {
-        feature.handle = this;
-        feature.map = [] (LV2_URID_Map_Handle handle, const char* uri) -> LV2_URID
-        {
-            auto& known = static_cast<UridMap*> (handle)->uris;
-            for (std::size_t i = 0; i < known.size(); ++i)
-                if (known[i] == uri)
-                    return static_cast<LV2_URID> (i + 1);
-            known.emplace_back (uri);
-            return static_cast<LV2_URID> (known.size());
-        };
-    }
-
-    LV2_URID map (const char* uri) { return feature.map (this, uri); }
-
-    LV2_URID_Map feature {};
-    std::vector<std::string> uris;
-};
+using test::UridMap;
 
 // The built plug-in, instantiated with every port connected and activated; made once.
 struct Plugin
 {
     Plugin()
     {
-        auto* bundleUri = lilv_new_file_uri (world, nullptr, (std::string (ZT_LV2_BUNDLE) + "/").c_str());
-        lilv_world_load_bundle (world, bundleUri);
-        lilv_node_free (bundleUri);
-        auto* pluginUri = lilv_new_uri (world, ZT_LV2_URI);
-        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), pluginUri);
-        lilv_node_free (pluginUri);
+        plugin = test::loadLv2Plugin (world, ZT_LV2_BUNDLE, ZT_LV2_URI);
         if (plugin == nullptr)
             fail ("the built bundle holds no plug-in of the expected URI");
 
@@ -75,7 +51,7 @@ struct Plugin
                       { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t),
                         urids.map (LV2_ATOM__Int), &minBlock },
                       { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } } };
-        featureList = { { { LV2_URID__map, &urids.feature },
+        featureList = { { { LV2_URID__map, &urids.mapFeature },
                           { LV2_OPTIONS__options, options.data() },
                           { LV2_BUF_SIZE__boundedBlockLength, nullptr } } };
         for (auto& feature : featureList)

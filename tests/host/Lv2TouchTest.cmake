@@ -15,6 +15,7 @@ pkg_check_modules(ZT_X11 REQUIRED IMPORTED_TARGET x11)
 
 add_executable(zt_lv2_touch_tests "${CMAKE_CURRENT_LIST_DIR}/Lv2TouchTest.cpp")
 target_compile_features(zt_lv2_touch_tests PRIVATE cxx_std_17)
+target_include_directories(zt_lv2_touch_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(zt_lv2_touch_tests PRIVATE
     "ZT_LV2_BUNDLE=\"$<GENEX_EVAL:$<TARGET_PROPERTY:ZorTavelo_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>\""
     "ZT_LV2_URI=\"${ZT_LV2_URI}\"")

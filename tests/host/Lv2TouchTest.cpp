@@ -6,6 +6,10 @@
 // through the interface's writes, while what the host moved itself is never written back; the interface
 // takes the host's scale; it closes (mid-drag too) and opens again, and goes before the plug-in, without
 // a fault.
+#include "support/LilvBundle.h"
+#include "support/UridMap.h"
+#include "support/WindowManagerAtoms.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -254,36 +258,7 @@ Display* hostDisplay()
         if (d == nullptr)
             return d;
 
-        static const char* const names[] = {
-            "WM_PROTOCOLS",
-            "WM_TAKE_FOCUS",
-            "WM_DELETE_WINDOW",
-            "WM_CHANGE_STATE",
-            "WM_STATE",
-            "_NET_WM_PING",
-            "_NET_WM_WINDOW_TYPE",
-            "_NET_WM_WINDOW_TYPE_NORMAL",
-            "_NET_WM_WINDOW_TYPE_DIALOG",
-            "_NET_WM_WINDOW_TYPE_COMBO",
-            "_NET_WM_STATE",
-            "_NET_WM_STATE_HIDDEN",
-            "_NET_WM_STATE_FULLSCREEN",
-            "_NET_WM_STATE_SKIP_TASKBAR",
-            "_NET_WM_STATE_ABOVE",
-            "_NET_WM_ALLOWED_ACTIONS",
-            "_NET_WM_ACTION_RESIZE",
-            "_NET_WM_ACTION_FULLSCREEN",
-            "_NET_WM_ACTION_MINIMIZE",
-            "_NET_WM_ACTION_CLOSE",
-            "_NET_FRAME_EXTENTS",
-            "_NET_WM_ICON",
-            "_NET_WORKAREA",
-            "_MOTIF_WM_HINTS",
-            "_WIN_HINTS",
-            "KWM_WIN_DECORATION",
-            "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
-        };
-        for (const auto* name : names)
+        for (const auto* name : test::windowManagerAtomNames)
             XInternAtom (d, name, False);
         XSync (d, False);
         return d;
@@ -419,50 +394,9 @@ public:
     unsigned long background = 0;
 };
 
-//==============================================================================
-// The host's URID map: a number for every URI, in order of first use, from any thread.
-class UridMap
-{
-public:
-    UridMap()
-    {
-        map.handle = this;
-        map.map = [] (LV2_URID_Map_Handle handle, const char* uri) -> LV2_URID
-        {
-            auto& self = *static_cast<UridMap*> (handle);
-            const std::lock_guard<std::mutex> lock (self.mutex);
-            const auto found = std::find (self.uris.begin(), self.uris.end(), uri);
-            if (found != self.uris.end())
-                return static_cast<LV2_URID> (found - self.uris.begin() + 1);
-            self.uris.emplace_back (uri);
-            return static_cast<LV2_URID> (self.uris.size());
-        };
-        unmap.handle = this;
-        unmap.unmap = [] (LV2_URID_Unmap_Handle handle, LV2_URID urid) -> const char*
-        {
-            auto& self = *static_cast<UridMap*> (handle);
-            const std::lock_guard<std::mutex> lock (self.mutex);
-            return urid >= 1 && urid <= self.uris.size() ? self.uris[urid - 1].c_str() : nullptr;
-        };
-    }
+using test::UridMap;
 
-    LV2_URID operator() (const char* uri) { return map.map (map.handle, uri); }
-
-    LV2_URID_Map map {};
-    LV2_URID_Unmap unmap {};
-
-private:
-    std::mutex mutex;
-    std::deque<std::string> uris; // never moved: unmap hands out their text
-};
-
-//==============================================================================
-struct PortInfo
-{
-    std::string symbol;
-    bool audio = false, control = false, input = false;
-    float defaultValue = 0.0f;
-};
+using PortInfo = test::Lv2Port;
 
 // The lilv world with the built bundle loaded: the plug-in, its X11 user interface and its ports.
 class Bundle
@@ -471,17 +405,11 @@ public:
     Bundle()
         : world (lilv_world_new())
     {
-        auto* bundleUri = lilv_new_file_uri (world, nullptr, (std::string (ZT_LV2_BUNDLE) + "/").c_str());
-        lilv_world_load_bundle (world, bundleUri);
-        lilv_node_free (bundleUri);
-
-        auto* pluginUri = lilv_new_uri (world, ZT_LV2_URI);
-        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), pluginUri);
-        lilv_node_free (pluginUri);
+        plugin = test::loadLv2Plugin (world, ZT_LV2_BUNDLE, ZT_LV2_URI);
         if (plugin == nullptr)
             return;
 
-        readPorts();
+        ports = test::readLv2Ports (world, plugin);
 
         auto* x11Type = lilv_new_uri (world, LV2_UI__X11UI);
         uis = lilv_plugin_get_uis (plugin);
@@ -539,30 +467,6 @@ private:
         lilv_free (path);
         return result;
     }
-
-    void readPorts()
-    {
-        auto* audio = lilv_new_uri (world, LV2_CORE__AudioPort);
-        auto* control = lilv_new_uri (world, LV2_CORE__ControlPort);
-        auto* input = lilv_new_uri (world, LV2_CORE__InputPort);
-        for (uint32_t index = 0; index < lilv_plugin_get_num_ports (plugin); ++index)
-        {
-            const auto* port = lilv_plugin_get_port_by_index (plugin, index);
-            PortInfo info;
-            info.symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
-            info.audio = lilv_port_is_a (plugin, port, audio);
-            info.control = lilv_port_is_a (plugin, port, control);
-            info.input = lilv_port_is_a (plugin, port, input);
-            LilvNode* defaultValue = nullptr;
-            lilv_port_get_range (plugin, port, &defaultValue, nullptr, nullptr);
-            if (defaultValue != nullptr)
-                info.defaultValue = lilv_node_as_float (defaultValue);
-            lilv_node_free (defaultValue);
-            ports.push_back (info);
-        }
-        for (auto* node : { audio, control, input })
-            lilv_node_free (node);
-    }
 };
 
 //==============================================================================
@@ -578,11 +482,11 @@ public:
         , values (bundle.ports.size())
         , portBuffers (bundle.ports.size())
     {
-        options = { { { LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-                        urids (LV2_ATOM__Int), &maxBlock },
+        options = { { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
+                        urids.map (LV2_ATOM__Int), &maxBlock },
                       { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } } };
-        features = { { { LV2_URID__map, &urids.map },
-                       { LV2_URID__unmap, &urids.unmap },
+        features = { { { LV2_URID__map, &urids.mapFeature },
+                       { LV2_URID__unmap, &urids.unmapFeature },
                        { LV2_OPTIONS__options, options.data() },
                        { LV2_BUF_SIZE__boundedBlockLength, nullptr } } };
         featureList = { &features[0], &features[1], &features[2], &features[3], nullptr };
@@ -595,9 +499,9 @@ public:
         {
             const auto& info = bundle.ports[port];
             portBuffers[port].assign (info.audio ? blockSize : 1, 0.0f);
-            values[port] = info.defaultValue;
+            values[port] = std::isnan (info.defaultValue) ? 0.0f : info.defaultValue;
             if (info.control && info.input)
-                portBuffers[port][0] = info.defaultValue;
+                portBuffers[port][0] = values[port];
             lilv_instance_connect_port (instance, port, portBuffers[port].data());
         }
         lilv_instance_activate (instance);
@@ -731,13 +635,13 @@ public:
             self.window.resize (width, height);
             return 0;
         };
-        options = { { { LV2_OPTIONS_INSTANCE, 0, uridMap (LV2_UI__scaleFactor), sizeof (float),
-                        uridMap (LV2_ATOM__Float), &scaleFactor },
+        options = { { { LV2_OPTIONS_INSTANCE, 0, uridMap.map (LV2_UI__scaleFactor), sizeof (float),
+                        uridMap.map (LV2_ATOM__Float), &scaleFactor },
                       { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } } };
         features = { { { LV2_UI__parent, reinterpret_cast<void*> (window.window) },
                        { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (instance.instance) },
-                       { LV2_URID__map, &uridMap.map },
-                       { LV2_URID__unmap, &uridMap.unmap },
+                       { LV2_URID__map, &uridMap.mapFeature },
+                       { LV2_URID__unmap, &uridMap.unmapFeature },
                        { LV2_UI__resize, &resize },
                        { LV2_OPTIONS__options, options.data() } } };
         for (size_t i = 0; i < features.size(); ++i)
@@ -1145,7 +1049,7 @@ protected:
     using State = std::unique_ptr<LilvState, void (*) (LilvState*)>;
     State saveState()
     {
-        return { lilv_state_new_from_instance (bundle->plugin, instance->instance, &urids.map, nullptr,
+        return { lilv_state_new_from_instance (bundle->plugin, instance->instance, &urids.mapFeature, nullptr,
                                                nullptr, nullptr, nullptr, nullptr, nullptr, 0,
                                                instance->getFeatures()),
                  lilv_state_free };

@@ -3,6 +3,8 @@
 // sound following the ports the host moves, a restored state that ports the host left alone do not undo,
 // the meters on their output ports, and a run() that neither allocates nor locks.
 #include "support/AllocationCounter.h"
+#include "support/LilvBundle.h"
+#include "support/UridMap.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -47,55 +49,9 @@ namespace
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-// The host's URID map: a number for every URI, in order of first use.
-class UridMap
-{
-public:
-    UridMap()
-    {
-        mapData.handle = this;
-        mapData.map = [] (LV2_URID_Map_Handle handle, const char* uri) -> LV2_URID
-        { return static_cast<UridMap*> (handle)->map (uri); };
-        unmapData.handle = this;
-        unmapData.unmap = [] (LV2_URID_Unmap_Handle handle, LV2_URID urid) -> const char*
-        {
-            const auto& uris = static_cast<UridMap*> (handle)->uris;
-            return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
-        };
-    }
+using test::UridMap;
 
-    LV2_URID map (const char* uri)
-    {
-        for (size_t i = 0; i < uris.size(); ++i)
-            if (uris[i] == uri)
-                return static_cast<LV2_URID> (i + 1);
-        uris.emplace_back (uri);
-        return static_cast<LV2_URID> (uris.size());
-    }
-
-    LV2_URID_Map mapData {};
-    LV2_URID_Unmap unmapData {};
-
-private:
-    std::vector<std::string> uris;
-};
-
-// A port as the bundle's files declare it.
-struct Port
-{
-    std::string symbol, name;
-    bool audio = false, input = false;
-    float minimum = 0.0f, maximum = 0.0f, defaultValue = 0.0f;
-    std::vector<std::string> properties; // the local names of its lv2:portProperty values
-    std::map<float, std::string> scalePoints;
-    std::string designation;
-};
-
-std::string localName (const LilvNode* node)
-{
-    const std::string uri = lilv_node_as_uri (node);
-    return uri.substr (uri.find_last_of ("#/") + 1);
-}
+using Port = test::Lv2Port;
 
 // The lilv world with the built bundle loaded, and the plug-in's ports as its files declare them.
 class Bundle
@@ -104,15 +60,9 @@ public:
     Bundle()
         : world (lilv_world_new())
     {
-        auto* bundleUri = lilv_new_file_uri (world, nullptr, (std::string (ZT_LV2_BUNDLE) + "/").c_str());
-        lilv_world_load_bundle (world, bundleUri);
-        lilv_node_free (bundleUri);
-
-        auto* pluginUri = lilv_new_uri (world, ZT_LV2_URI);
-        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), pluginUri);
-        lilv_node_free (pluginUri);
+        plugin = test::loadLv2Plugin (world, ZT_LV2_BUNDLE, ZT_LV2_URI);
         if (plugin != nullptr)
-            readPorts();
+            ports = test::readLv2Ports (world, plugin);
     }
 
     ~Bundle() { lilv_world_free (world); }
@@ -129,57 +79,6 @@ public:
     LilvWorld* const world;
     const LilvPlugin* plugin = nullptr;
     std::vector<Port> ports;
-
-private:
-    void readPorts()
-    {
-        auto* audio = lilv_new_uri (world, LV2_CORE__AudioPort);
-        auto* input = lilv_new_uri (world, LV2_CORE__InputPort);
-        auto* portProperty = lilv_new_uri (world, LV2_CORE__portProperty);
-        auto* designation = lilv_new_uri (world, LV2_CORE__designation);
-        for (uint32_t index = 0; index < lilv_plugin_get_num_ports (plugin); ++index)
-        {
-            const auto* lilvPort = lilv_plugin_get_port_by_index (plugin, index);
-            Port port;
-            port.symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, lilvPort));
-            auto* name = lilv_port_get_name (plugin, lilvPort);
-            port.name = lilv_node_as_string (name);
-            lilv_node_free (name);
-            port.audio = lilv_port_is_a (plugin, lilvPort, audio);
-            port.input = lilv_port_is_a (plugin, lilvPort, input);
-
-            LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
-            lilv_port_get_range (plugin, lilvPort, &defaultValue, &minimum, &maximum);
-            for (auto [node, value] :
-                 { std::pair { defaultValue, &port.defaultValue }, std::pair { minimum, &port.minimum },
-                   std::pair { maximum, &port.maximum } })
-            {
-                *value = node != nullptr ? lilv_node_as_float (node) : notANumber;
-                lilv_node_free (node);
-            }
-
-            auto* properties = lilv_port_get_value (plugin, lilvPort, portProperty);
-            LILV_FOREACH (nodes, i, properties)
-            port.properties.push_back (localName (lilv_nodes_get (properties, i)));
-            lilv_nodes_free (properties);
-            auto* designations = lilv_port_get_value (plugin, lilvPort, designation);
-            LILV_FOREACH (nodes, i, designations)
-            port.designation = localName (lilv_nodes_get (designations, i));
-            lilv_nodes_free (designations);
-
-            auto* points = lilv_port_get_scale_points (plugin, lilvPort);
-            LILV_FOREACH (scale_points, i, points)
-            {
-                const auto* point = lilv_scale_points_get (points, i);
-                port.scalePoints[lilv_node_as_float (lilv_scale_point_get_value (point))] =
-                    lilv_node_as_string (lilv_scale_point_get_label (point));
-            }
-            lilv_scale_points_free (points);
-            ports.push_back (port);
-        }
-        for (auto* node : { audio, input, portProperty, designation })
-            lilv_node_free (node);
-    }
 };
 
 // One running instance: every port connected, the control inputs at their declared defaults (the
@@ -196,8 +95,8 @@ public:
         options = { { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
                         urids.map (LV2_ATOM__Int), &maxBlock },
                       { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } } };
-        featureList = { { { LV2_URID__map, &urids.mapData },
-                          { LV2_URID__unmap, &urids.unmapData },
+        featureList = { { { LV2_URID__map, &urids.mapFeature },
+                          { LV2_URID__unmap, &urids.unmapFeature },
                           { LV2_OPTIONS__options, options.data() },
                           { LV2_BUF_SIZE__boundedBlockLength, nullptr } } };
         for (auto& feature : featureList)
@@ -266,7 +165,7 @@ public:
             *type = 0;
             return nullptr;
         };
-        return lilv_state_new_from_instance (bundle.plugin, instance, &urids.mapData, nullptr, nullptr,
+        return lilv_state_new_from_instance (bundle.plugin, instance, &urids.mapFeature, nullptr, nullptr,
                                              nullptr, nullptr, noPortValue, nullptr,
                                              LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
     }

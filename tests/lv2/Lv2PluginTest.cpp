@@ -2,6 +2,8 @@
 // one thread while run() runs on another, and states it cannot read.
 #include "lv2/Lv2Plugin.h"
 
+#include "support/UridMap.h"
+
 #include <lv2/atom/atom.h>
 
 #include <gtest/gtest.h>
@@ -16,31 +18,7 @@ namespace
 {
 constexpr int blockSize = 256;
 
-// The host's URID map: a number for every URI, in order of first use. Used on one thread at a time.
-class UridMap
-{
-public:
-    UridMap()
-    {
-        feature.handle = this;
-        feature.map = [] (LV2_URID_Map_Handle handle, const char* uri) -> LV2_URID
-        {
-            auto& known = static_cast<UridMap*> (handle)->uris;
-            for (size_t i = 0; i < known.size(); ++i)
-                if (known[i] == uri)
-                    return static_cast<LV2_URID> (i + 1);
-            known.emplace_back (uri);
-            return static_cast<LV2_URID> (known.size());
-        };
-    }
-
-    LV2_URID map (const char* uri) { return feature.map (this, uri); }
-
-    LV2_URID_Map feature {};
-
-private:
-    std::vector<std::string> uris;
-};
+using test::UridMap;
 
 // What a host keeps of a saved state: the value stored under the plug-in's key, and its type.
 struct SavedValue
@@ -56,7 +34,7 @@ public:
     explicit Instance (UridMap& map)
         : urids (map)
         , stateKey (map.map ((std::string (JucePlugin_LV2URI) + ":StateString").c_str()))
-        , plugin (48000.0, blockSize, map.feature)
+        , plugin (48000.0, blockSize, map.mapFeature)
     {
         for (std::uint32_t port = 0; port < Lv2Ports::count; ++port)
             plugin.connect (port, bufferFor (port));

@@ -3,6 +3,7 @@
 #include "XWindows.h"
 
 #include "MessageLoop.h"
+#include "WindowManagerAtoms.h"
 
 namespace test
 {
@@ -16,35 +17,6 @@ namespace
 
 void internWindowManagerAtoms()
 {
-    static const char* const names[] = {
-        "WM_PROTOCOLS",
-        "WM_TAKE_FOCUS",
-        "WM_DELETE_WINDOW",
-        "WM_CHANGE_STATE",
-        "WM_STATE",
-        "_NET_WM_PING",
-        "_NET_WM_WINDOW_TYPE",
-        "_NET_WM_WINDOW_TYPE_NORMAL",
-        "_NET_WM_WINDOW_TYPE_DIALOG",
-        "_NET_WM_WINDOW_TYPE_COMBO",
-        "_NET_WM_STATE",
-        "_NET_WM_STATE_HIDDEN",
-        "_NET_WM_STATE_FULLSCREEN",
-        "_NET_WM_STATE_SKIP_TASKBAR",
-        "_NET_WM_STATE_ABOVE",
-        "_NET_WM_ALLOWED_ACTIONS",
-        "_NET_WM_ACTION_RESIZE",
-        "_NET_WM_ACTION_FULLSCREEN",
-        "_NET_WM_ACTION_MINIMIZE",
-        "_NET_WM_ACTION_CLOSE",
-        "_NET_FRAME_EXTENTS",
-        "_NET_WORKAREA",
-        "_MOTIF_WM_HINTS",
-        "_WIN_HINTS",
-        "KWM_WIN_DECORATION",
-        "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
-    };
-
     // The framework binds the library's functions when its window system starts, which is later.
     auto* x = juce::X11Symbols::getInstance();
     if (! x->loadAllSymbols())
@@ -54,7 +26,7 @@ void internWindowManagerAtoms()
     if (display == nullptr)
         return;
 
-    for (const auto* name : names)
+    for (const auto* name : windowManagerAtomNames)
         x->xInternAtom (display, name, False);
     x->xSync (display, False);
 }
