@@ -12,6 +12,7 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -200,9 +201,12 @@ TEST_P (HostThreads, OpeningTheEditorCostsTheAudioThreadNothingABlockCouldNotice
     // machine its room and still catches work of milliseconds switched on with the editor.
     std::sort (blockSeconds.begin(), blockSeconds.end());
     const double blockDuration = smallBlock / sampleRate;
-    EXPECT_LT (blockSeconds.back(), 4.0 * blockDuration)
-        << blockSeconds.size() << " blocks, median " << 1.0e6 * blockSeconds[blockSeconds.size() / 2]
-        << " us, worst " << 1.0e6 * blockSeconds.back() << " us, block " << 1.0e6 * blockDuration << " us";
+    std::ostringstream figures;
+    figures << blockSeconds.size() << " blocks, median " << 1.0e6 * blockSeconds[blockSeconds.size() / 2]
+            << " us, 99.9 % " << 1.0e6 * blockSeconds[blockSeconds.size() * 999 / 1000] << " us, worst "
+            << 1.0e6 * blockSeconds.back() << " us, block " << 1.0e6 * blockDuration << " us";
+    std::printf ("%s\n", figures.str().c_str());
+    EXPECT_LT (blockSeconds.back(), 4.0 * blockDuration) << figures.str();
 }
 
 std::string bundleName (const ::testing::TestParamInfo<Bundle>& info)
