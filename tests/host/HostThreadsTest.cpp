@@ -196,17 +196,21 @@ TEST_P (HostThreads, OpeningTheEditorCostsTheAudioThreadNothingABlockCouldNotice
     running = false;
     audio.join();
 
-    // The audio thread's own CPU time, not wall time: what the block itself did, whatever else ran. An
-    // optimised build stays far below one block's duration; the bound leaves a Debug build on a busy
-    // machine its room and still catches work of milliseconds switched on with the editor.
+    // The audio thread's own CPU time, not wall time: what the block itself did, whatever else ran. Work
+    // switched on with the editor would cost every opening (eight here) a block of milliseconds. Blocks
+    // stay far below their duration: all but one in a thousand under half of it, in a Debug build on a
+    // busy machine too (an optimised build stays under a third of it), and the worst, which the machine's
+    // own noise may lengthen now and then, under two.
     std::sort (blockSeconds.begin(), blockSeconds.end());
     const double blockDuration = smallBlock / sampleRate;
+    const double nearlyWorst = blockSeconds[blockSeconds.size() * 999 / 1000];
     std::ostringstream figures;
     figures << blockSeconds.size() << " blocks, median " << 1.0e6 * blockSeconds[blockSeconds.size() / 2]
-            << " us, 99.9 % " << 1.0e6 * blockSeconds[blockSeconds.size() * 999 / 1000] << " us, worst "
-            << 1.0e6 * blockSeconds.back() << " us, block " << 1.0e6 * blockDuration << " us";
+            << " us, 99.9 % " << 1.0e6 * nearlyWorst << " us, worst " << 1.0e6 * blockSeconds.back()
+            << " us, block " << 1.0e6 * blockDuration << " us";
     std::printf ("%s\n", figures.str().c_str());
-    EXPECT_LT (blockSeconds.back(), 4.0 * blockDuration) << figures.str();
+    EXPECT_LT (nearlyWorst, 0.5 * blockDuration) << figures.str();
+    EXPECT_LT (blockSeconds.back(), 2.0 * blockDuration) << figures.str();
 }
 
 std::string bundleName (const ::testing::TestParamInfo<Bundle>& info)
