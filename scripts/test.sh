@@ -97,15 +97,12 @@ repeat_threading_tests build/tsan "${ZT_REPEATS:-20}"
 
 # The optimisation users get: every unit test (the audio path's exactness, the heap-call counts, the
 # parameters and saved state among them) built in Release. The host tests load the Release bundles in
-# the package stage below. One test is left to the Debug and sanitizer stages: in Release, now and then
-# (4 of 50 runs) the X server sends the window an expose event of its whole area while the test counts
-# what a meter repaints, and the framework repaints the whole window for it; no code of ours asks.
+# the package stage below.
 echo "== Release build: the unit tests"
 cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_TESTS=ON \
     -DZT_FORMATS=Standalone "${tree_options[@]}" >/dev/null
 cmake --build build/release-tests -j"$jobs" --target zt_tests
-run_zt_tests build/release-tests release.log \
-    --gtest_filter='-UnseenEditor.NothingNewPaintsNothingAndAMeterRepaintsOnlyItsOwnArea'
+run_zt_tests build/release-tests release.log
 
 echo "== The Debian package: built in Release, checked, installed, run from the system folders, removed"
 bash tests/package/package_test.sh build/debug

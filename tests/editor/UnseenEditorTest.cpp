@@ -23,7 +23,8 @@ constexpr float bandGain = 6.0f;
 constexpr float notSetByTheTimer = -1.0f;
 
 // Lies over the whole editor and lets everything through: whatever is painted anywhere in the window
-// paints it too, clipped to the area painted.
+// paints it too, clipped to the area painted. Paints that lie inside what the X server exposed (a whole
+// window's expose now and then, on Xvfb) are the server's, not the editor's, and are told apart.
 class PaintCounter : public juce::Component
 {
 public:
@@ -33,23 +34,42 @@ public:
         setAlwaysOnTop (true);
     }
 
-    void paint (juce::Graphics& g) override
+    void paint (juce::Graphics& g) override { areas.add (g.getClipBounds()); }
+
+    void reset() { areas.clear(); }
+
+    // The paints beyond the areas the server exposed, and the area they cover.
+    int paintsBeyond (const juce::RectangleList<int>& exposed) const { return beyond (exposed).size(); }
+    juce::Rectangle<int> paintedBeyond (const juce::RectangleList<int>& exposed) const
     {
-        ++paints;
-        painted = painted.getUnion (g.getClipBounds());
-        areas << g.getClipBounds().toString() << "; ";
+        juce::Rectangle<int> painted;
+        for (const auto& area : beyond (exposed))
+            painted = painted.getUnion (area);
+        return painted;
     }
 
-    void reset()
+    int paints() const { return areas.size(); }
+
+    // Each paint's area, and whether the server exposed it, for a failure message.
+    juce::String describe (const juce::RectangleList<int>& exposed) const
     {
-        paints = 0;
-        painted = {};
-        areas = {};
+        juce::String text;
+        for (const auto& area : areas)
+            text << area.toString() << (exposed.containsRectangle (area) ? " (exposed)" : "") << "; ";
+        return text;
     }
 
-    int paints = 0;
-    juce::Rectangle<int> painted;
-    juce::String areas; // each paint's, for a failure message
+private:
+    juce::Array<juce::Rectangle<int>> beyond (const juce::RectangleList<int>& exposed) const
+    {
+        juce::Array<juce::Rectangle<int>> result;
+        for (const auto& area : areas)
+            if (! exposed.containsRectangle (area))
+                result.add (area);
+        return result;
+    }
+
+    juce::Array<juce::Rectangle<int>> areas;
 };
 
 // The editor in a real window on the X display, as a host shows it.
@@ -70,11 +90,16 @@ protected:
         // A window that takes no keyboard focus: a focus change repaints the whole window whenever the
         // server or the framework's focus check gets round to it, which would blur the counts.
         editor.addToDesktop (juce::ComponentPeer::windowIgnoresKeyPresses);
-        ASSERT_TRUE (test::pumpUntil ([&] { return test::isViewable (peer()) && counter.paints > 0; }));
+        ASSERT_TRUE (test::pumpUntil ([&] { return test::isViewable (peer()) && counter.paints() > 0; }));
+        exposes = std::make_unique<test::ExposeSpy> (peer());
         settle();
     }
 
-    void TearDown() override { open.reset(); }
+    void TearDown() override
+    {
+        exposes.reset();
+        open.reset();
+    }
 
     juce::ComponentPeer& peer() { return *open->editor->getPeer(); }
     TaveloUI2& screen() { return open->screen(); }
@@ -86,6 +111,7 @@ protected:
     {
         test::pumpMessages (quietMilliseconds / 2);
         counter.reset();
+        exposes->reset();
     }
 
     // Work for every part of the display: a block for the analyzer, levels for the meters, a band's gain
@@ -107,7 +133,8 @@ protected:
         test::pumpMessages (quietMilliseconds);
         if (! paintsAllowed)
         {
-            EXPECT_EQ (counter.paints, 0) << "painted " << counter.areas;
+            EXPECT_EQ (counter.paintsBeyond (exposes->exposed()), 0)
+                << "painted " << counter.describe (exposes->exposed());
         }
         EXPECT_TRUE (feed().display().isBlockReady()) << "a spectrum was computed";
         EXPECT_EQ (panel().inputMeterL->level, notSetByTheTimer) << "the meters' timer worked";
@@ -162,12 +189,14 @@ protected:
     ZorTaveloAudioProcessor processor;
     std::unique_ptr<test::OpenEditor> open;
     PaintCounter counter;
+    std::unique_ptr<test::ExposeSpy> exposes;
 };
 
 TEST_F (UnseenEditor, NothingNewPaintsNothingAndAMeterRepaintsOnlyItsOwnArea)
 {
     test::pumpMessages (quietMilliseconds);
-    EXPECT_EQ (counter.paints, 0) << "painted " << counter.areas;
+    EXPECT_EQ (counter.paintsBeyond (exposes->exposed()), 0)
+        << "painted " << counter.describe (exposes->exposed());
     expectPacedByTheWindow (40);
 
     // With the analyzer off, audio moves the meters and readouts only.
@@ -181,8 +210,9 @@ TEST_F (UnseenEditor, NothingNewPaintsNothingAndAMeterRepaintsOnlyItsOwnArea)
     auto& editor = *open->editor;
     const auto display =
         editor.getLocalArea (screen().curveEditor.get(), screen().curveEditor->getLocalBounds());
-    EXPECT_GT (counter.paints, 0);
-    EXPECT_FALSE (counter.painted.intersects (display)) << "painted " << counter.areas;
+    EXPECT_GT (counter.paints(), 0);
+    EXPECT_FALSE (counter.paintedBeyond (exposes->exposed()).intersects (display))
+        << "painted " << counter.describe (exposes->exposed());
 }
 
 TEST_F (UnseenEditor, UnmappedWindowDoesNoWorkAndCatchesUpWhenMappedAgain)
@@ -233,7 +263,7 @@ TEST_F (UnseenEditor, AnOverlayStopsTheDisplayUnderItAndOnlyItsOwnAnimationPaint
         expectNoDisplayWork (c.name, c.animated);
         if (c.animated)
         {
-            EXPECT_GT (counter.paints, 0) << "the animation stood still";
+            EXPECT_GT (counter.paints(), 0) << "the animation stood still";
         }
 
         c.overlay (screen()).close();

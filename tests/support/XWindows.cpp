@@ -9,6 +9,24 @@ namespace test
 {
 namespace
 {
+// The spy's state: the framework reads events through a plain function pointer.
+struct ExposeRecord
+{
+    juce::X11Symbols::XNextEvent readEvent = nullptr;
+    ::Window window = 0;
+    juce::RectangleList<int> exposed;
+};
+ExposeRecord exposeRecord;
+
+int readEventNotingExposes (::Display* display, XEvent* event)
+{
+    const int result = exposeRecord.readEvent (display, event);
+    if (event->type == Expose && event->xexpose.window == exposeRecord.window)
+        exposeRecord.exposed.add (
+            { event->xexpose.x, event->xexpose.y, event->xexpose.width, event->xexpose.height });
+    return result;
+}
+
 ::Window nativeWindowOf (juce::ComponentPeer& peer)
 {
     return static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
@@ -54,5 +72,29 @@ bool setMapped (juce::ComponentPeer& peer, bool mapped)
         x->xSync (display, False);
     }
     return pumpUntil ([&] { return isViewable (peer) == mapped; });
+}
+
+ExposeSpy::ExposeSpy (juce::ComponentPeer& peer)
+{
+    jassert (exposeRecord.readEvent == nullptr);
+    auto* x = juce::X11Symbols::getInstance();
+    exposeRecord = { x->xNextEvent, nativeWindowOf (peer), {} };
+    x->xNextEvent = readEventNotingExposes;
+}
+
+ExposeSpy::~ExposeSpy()
+{
+    juce::X11Symbols::getInstance()->xNextEvent = exposeRecord.readEvent;
+    exposeRecord = {};
+}
+
+const juce::RectangleList<int>& ExposeSpy::exposed() const
+{
+    return exposeRecord.exposed;
+}
+
+void ExposeSpy::reset()
+{
+    exposeRecord.exposed.clear();
 }
 } // namespace test
