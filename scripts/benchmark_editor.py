@@ -5,7 +5,9 @@ time, as a percentage of one core, in four states on the current X display:
   help      the help overlay open, no audio device
   unmapped  the window unmapped (what a host does with a closed plug-in window, what a minimised one gets)
   audio     the main screen with noise flowing in from a dummy JACK server
-Each state runs in a fresh app with a home folder of its own. Prints a Markdown table.
+Each state runs in a fresh app with a home folder of its own. With ZT_EMPTY_WINDOW naming a program that
+shows an empty window of the framework (zt_empty_window), that window is measured too, shown and
+unmapped, in the same run: the floor any window of the framework costs. Prints a Markdown table.
 Usage: benchmark_editor.py <stand-alone executable> [seconds per state, default 15] [repeats, default 1]"""
 
 import os
@@ -17,6 +19,7 @@ import time
 from pathlib import Path
 
 CLIENT = "Zor Tavelo"
+EMPTY_WINDOW = "Empty Window"
 SERVER = "zt_editor_benchmark"
 EDITOR_WIDTH, EDITOR_HEIGHT = 800, 580
 HELP_BUTTON = (700, 315)
@@ -55,7 +58,7 @@ def cpu_seconds(pid):
 
 
 class App:
-    def __init__(self, executable, home, env):
+    def __init__(self, executable, home, env, title=CLIENT):
         self.process = subprocess.Popen([executable], env=dict(env, HOME=str(home)),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -63,7 +66,7 @@ class App:
             if self.process.poll() is not None:
                 sys.exit("the app ended early")
             found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name",
-                        f"^{CLIENT}$").stdout.split()
+                        f"^{title}$").stdout.split()
             return found[0] if found else None
 
         self.window = wait_for(find, "the app shows its window")
@@ -114,13 +117,13 @@ def play_noise(work, seconds):
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def measure_state(executable, state, seconds, work):
+def measure_state(executable, state, seconds, work, title=CLIENT):
     home = Path(tempfile.mkdtemp(prefix=f"home-{state}-", dir=work))
     env = dict(os.environ)
     server = start_jack(work) if state == "audio" else None
     player = None
     try:
-        app = App(executable, home, env)
+        app = App(executable, home, env, title)
         try:
             if state == "help":
                 app.click_editor(*HELP_BUTTON)
@@ -138,6 +141,10 @@ def measure_state(executable, state, seconds, work):
                 process.wait()
 
 
+def values(results):
+    return ", ".join(f"{value:.2f}" for value in results) if results else "-"
+
+
 def main():
     executable = sys.argv[1]
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 15.0
@@ -145,16 +152,20 @@ def main():
     # No JACK server but the benchmark's own; without a sound card, the first three states run with no device.
     os.environ.update(JACK_DEFAULT_SERVER=SERVER, JACK_NO_AUDIO_RESERVATION="1")
     states = ("main", "help", "unmapped", "audio")
+    empty_window = os.environ.get("ZT_EMPTY_WINDOW")
+    empty_states = ("main", "unmapped") if empty_window else ()
     work = Path(tempfile.mkdtemp(prefix="zt-editor-benchmark-"))
     try:
         results = {state: [measure_state(executable, state, seconds, work) for _ in range(repeats)]
                    for state in states}
+        floor = {state: [measure_state(empty_window, state, seconds, work, EMPTY_WINDOW) for _ in range(repeats)]
+                 for state in empty_states}
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print(f"| state | CPU, % of a core over {seconds:g} s |")
-    print("|---|---|")
+    print(f"| state | the app, % of a core over {seconds:g} s | an empty window of the framework |")
+    print("|---|---|---|")
     for state in states:
-        print(f"| {state} | " + ", ".join(f"{value:.2f}" for value in results[state]) + " |")
+        print(f"| {state} | {values(results[state])} | {values(floor.get(state))} |")
 
 
 if __name__ == "__main__":
