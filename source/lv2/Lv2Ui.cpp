@@ -20,6 +20,8 @@ namespace
 {
 constexpr float unknown = std::numeric_limits<float>::quiet_NaN();
 constexpr int touchReleaseIdles = 2;
+// The host scales the editor can take; others leave it at its own size.
+constexpr float smallestScale = 0.25f, largestScale = 8.0f;
 
 // The host's UI thread runs the framework's messages: it is the message thread while it calls us.
 void becomeMessageThread()
@@ -42,7 +44,7 @@ float hostScale (const LV2_Feature* const* features, const LV2_URID_Map* map)
             option->value == nullptr)
             continue;
         const float scale = *static_cast<const float*> (option->value);
-        if (std::isfinite (scale) && scale >= 0.25f && scale <= 8.0f)
+        if (std::isfinite (scale) && scale >= smallestScale && scale <= largestScale)
             return scale;
     }
     return 1.0f;
