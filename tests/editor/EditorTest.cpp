@@ -404,9 +404,10 @@ TEST (Editor, SurvivesEngineReplacementFromAnotherThread)
     while (running)
         test::pumpMessages (5);
     host.join();
-    test::pumpMessages (50);
 
+    // The editor rebinds on its next display tick, however long a busy machine makes it wait for one.
     auto& screen = *open.editor->mainScreen;
+    EXPECT_TRUE (test::pumpUntil ([&] { return screen.engine == processor.getEngine(); }));
     EXPECT_EQ (screen.engine, processor.getEngine());
     EXPECT_EQ (screen.knobPanel->engine, processor.getEngine());
     EXPECT_EQ (screen.analyzer->getFeed(), &processor.getEngine()->getAnalyzerFeed());
