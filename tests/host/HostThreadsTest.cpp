@@ -2,6 +2,7 @@
 // bundle, runs whatever the plug-in does there (the editor's ticks): creating, preparing at new rates,
 // releasing and deleting on the host's thread must never race it.
 #include "host/BuiltPlugin.h"
+#include "support/AllocationCounter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,8 +14,12 @@
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sys/resource.h>
 
 namespace
 {
@@ -36,13 +41,14 @@ double rateFor (int round)
 }
 
 // One block of a sine through the instance; whether everything that came out is finite.
-bool processesFinite (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer)
+bool processesFinite (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer,
+                      juce::MidiBuffer& midi)
 {
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             buffer.setSample (channel, i, 0.5f * std::sin (0.05f * static_cast<float> (i)));
 
-    juce::MidiBuffer midi;
+    midi.clear();
     instance.processBlock (buffer, midi);
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -82,6 +88,7 @@ TEST_P (HostThreads, CreatePrepareReleasePrepareAgainProcessAndDeleteManyTimes)
 {
     constexpr int rounds = 500;
     juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
 
     for (int round = 0; round < rounds; ++round)
     {
@@ -93,7 +100,7 @@ TEST_P (HostThreads, CreatePrepareReleasePrepareAgainProcessAndDeleteManyTimes)
         const auto until =
             juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (round % longestProcessingMs);
         do
-            ASSERT_TRUE (processesFinite (*instance, buffer)) << "round " << round;
+            ASSERT_TRUE (processesFinite (*instance, buffer, midi)) << "round " << round;
         while (juce::Time::getMillisecondCounter() < until);
     }
 }
@@ -115,11 +122,12 @@ TEST_P (HostThreads, PreparesAtNewRatesWithTheEditorOpenWhileAudioRuns)
         [&]
         {
             juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
             while (running)
             {
                 {
                     const juce::ScopedLock lock (instance->getCallbackLock());
-                    if (! processesFinite (*instance, buffer))
+                    if (! processesFinite (*instance, buffer, midi))
                         finite = false;
                 }
                 ++blocks;
@@ -145,46 +153,126 @@ TEST_P (HostThreads, PreparesAtNewRatesWithTheEditorOpenWhileAudioRuns)
     EXPECT_GT (blocks.load(), rounds);
 }
 
-double threadCpuSeconds()
+// What the calling thread has used so far: its own CPU time, the page faults it took and the times it
+// gave up the processor to wait.
+struct ThreadUsage
+{
+    double cpuSeconds = 0.0;
+    long faults = 0;
+    long waits = 0;
+};
+
+ThreadUsage threadUsage()
 {
     timespec now {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return { static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec),
+             usage.ru_minflt + usage.ru_majflt, usage.ru_nvcsw };
 }
 
-// What the audio thread spends on each block while the editor opens and closes beside it, as a host
-// shows and hides the plug-in's window: opening the editor must cost a block nothing it could notice.
+// The child processes this process has started (the handler runs in the parent of every fork).
+std::atomic<int> forks { 0 };
+
+void noteFork()
+{
+    ++forks;
+}
+
+bool countForks()
+{
+    static const bool registered = pthread_atfork (nullptr, noteFork, nullptr) == 0;
+    return registered;
+}
+
+// What the audio thread did inside its blocks while the editor opened and closed beside it. The host's
+// own side of a block may call the heap (the framework's VST3 host does, the same calls every block):
+// what counts is a block calling it more often than the blocks before the editor first opened.
+struct BlockRecord
+{
+    std::vector<double> cpuSeconds;
+    int heapCallsBefore = 0;
+    int blocksWithMoreHeapCalls = 0;
+    long faults = 0;
+    long waits = 0;
+
+    void add (const ThreadUsage& before, const ThreadUsage& after, int heapCalls)
+    {
+        if (cpuSeconds.size() == cpuSeconds.capacity())
+            return;
+        cpuSeconds.push_back (after.cpuSeconds - before.cpuSeconds);
+        blocksWithMoreHeapCalls += heapCalls > heapCallsBefore ? 1 : 0;
+        faults += after.faults - before.faults;
+        waits += after.waits - before.waits;
+    }
+};
+
+std::string describe (BlockRecord& record, double blockDuration)
+{
+    auto& seconds = record.cpuSeconds;
+    std::sort (seconds.begin(), seconds.end());
+    std::ostringstream text;
+    text << seconds.size() << " blocks, CPU median " << 1.0e6 * seconds[seconds.size() / 2] << " us, 99.9 % "
+         << 1.0e6 * seconds[seconds.size() * 999 / 1000] << " us, worst " << 1.0e6 * seconds.back()
+         << " us (block " << 1.0e6 * blockDuration << " us); blocks with more heap calls than before "
+         << record.blocksWithMoreHeapCalls << " (before: " << record.heapCallsBefore << "), page faults "
+         << record.faults << ", waits " << record.waits;
+    return text.str();
+}
+
+// What the audio thread does in each block while the editor opens and closes beside it, as a host shows
+// and hides the plug-in's window. Work switched on with the editor would show on the audio thread as a
+// heap call (a buffer or an analyzer set up there), a wait (a lock the editor's side holds, or a page
+// fault stalled behind the process's memory map) or a long block. The first two must never happen; the
+// CPU time per block, which the machine's own noise lengthens now and then, is printed for the record.
+// Nor may the plug-in start a child process in the host's process: the fork copies the host's memory map
+// while its threads' page faults wait, and every page the audio thread writes next faults once more.
 TEST_P (HostThreads, OpeningTheEditorCostsTheAudioThreadNothingABlockCouldNotice)
 {
     constexpr double sampleRate = 88200.0;
     constexpr int smallBlock = 64;
     constexpr int cycles = 8;
+    constexpr int warmUpBlocks = 32;
     juce::String error;
     auto instance = formats.createPluginInstance (description, sampleRate, smallBlock, error);
     ASSERT_NE (instance, nullptr) << error;
     instance->enableAllBuses();
     instance->prepareToPlay (sampleRate, smallBlock);
+    // A host's own windowing, which may start child processes as it comes up, is up long before it shows
+    // a plug-in's editor.
+    juce::Desktop::getInstance();
+    ASSERT_TRUE (countForks());
+    const int forksBefore = forks;
 
     std::atomic<bool> running { true };
-    std::vector<double> blockSeconds;
-    blockSeconds.reserve (1 << 20);
+    std::atomic<int> blocks { 0 };
+    BlockRecord record;
+    record.cpuSeconds.reserve (1 << 20);
     std::thread audio (
         [&]
         {
             juce::AudioBuffer<float> buffer (2, smallBlock);
+            juce::MidiBuffer midi;
             while (running)
             {
-                const double before = threadCpuSeconds();
-                {
-                    const juce::ScopedLock lock (instance->getCallbackLock());
-                    processesFinite (*instance, buffer);
-                }
-                if (blockSeconds.size() < blockSeconds.capacity())
-                    blockSeconds.push_back (threadCpuSeconds() - before);
+                const juce::ScopedLock lock (instance->getCallbackLock());
+                const auto before = threadUsage();
+                const test::ScopedAllocationCount count;
+                processesFinite (*instance, buffer, midi);
+                const int heapCalls = count.heapCalls();
+                const auto after = threadUsage();
+                if (blocks < warmUpBlocks)
+                    record.heapCallsBefore = heapCalls;
+                else
+                    record.add (before, after, heapCalls);
+                ++blocks;
                 std::this_thread::sleep_for (std::chrono::microseconds (300));
             }
         });
 
+    while (blocks < warmUpBlocks)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
@@ -196,21 +284,16 @@ TEST_P (HostThreads, OpeningTheEditorCostsTheAudioThreadNothingABlockCouldNotice
     running = false;
     audio.join();
 
-    // The audio thread's own CPU time, not wall time: what the block itself did, whatever else ran. Work
-    // switched on with the editor would cost every opening (eight here) a block of milliseconds. Blocks
-    // stay far below their duration: all but one in a thousand under half of it, in a Debug build on a
-    // busy machine too (an optimised build stays under a third of it), and the worst, which the machine's
-    // own noise may lengthen now and then, under two.
-    std::sort (blockSeconds.begin(), blockSeconds.end());
-    const double blockDuration = smallBlock / sampleRate;
-    const double nearlyWorst = blockSeconds[blockSeconds.size() * 999 / 1000];
-    std::ostringstream figures;
-    figures << blockSeconds.size() << " blocks, median " << 1.0e6 * blockSeconds[blockSeconds.size() / 2]
-            << " us, 99.9 % " << 1.0e6 * nearlyWorst << " us, worst " << 1.0e6 * blockSeconds.back()
-            << " us, block " << 1.0e6 * blockDuration << " us";
-    std::printf ("%s\n", figures.str().c_str());
-    EXPECT_LT (nearlyWorst, 0.5 * blockDuration) << figures.str();
-    EXPECT_LT (blockSeconds.back(), 2.0 * blockDuration) << figures.str();
+    const int childProcesses = forks - forksBefore;
+    const auto figures =
+        describe (record, smallBlock / sampleRate) + "; child processes " + std::to_string (childProcesses);
+    std::printf ("%s\n", figures.c_str());
+    if (test::canCountAllocations())
+    {
+        EXPECT_EQ (record.blocksWithMoreHeapCalls, 0) << figures;
+    }
+    EXPECT_EQ (record.waits, 0) << figures;
+    EXPECT_EQ (childProcesses, 0) << figures;
 }
 
 std::string bundleName (const ::testing::TestParamInfo<Bundle>& info)

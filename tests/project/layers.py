@@ -34,6 +34,7 @@ LAYERS = {
                True),
     "standalone": ("the stand-alone app's application class", ["plugin", "platform", "model"], True),
     "vst3": ("the framework's VST3 client, compiled from a patched copy", ["input"], True),
+    "windowing": ("the framework's windowing in the plug-in, compiled from a patched copy", [], True),
     "lv2": ("our LV2 plug-in and its user interface: ports in real units, the bundle's description",
             ["plugin", "input", "model"], True),
 }
