@@ -51,14 +51,6 @@ void installHostHandler (int signalNumber)
 }
 } // namespace
 
-void test::useTemporaryHome()
-{
-    const auto home = juce::File::createTempFile ("zt-home");
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
-}
-
 int test::runCrashingChild (int argc, char** argv)
 {
     const juce::String how (argc > 2 ? argv[2] : "raise-segv");

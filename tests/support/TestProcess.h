@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-// Process-level helpers of the test program: its private home folder, and a child mode that builds a
+// Process-level helpers of the test program: a child mode that builds a
 // processor (which installs the crash handler) and then crashes.
 namespace test
 {
@@ -18,9 +18,6 @@ struct CrashRecipe
     const char* how = "raise-segv"; // "raise-segv", "null-write", "abort" or "raise-fpe"
     bool hostHandler = false;
 };
-
-// Points HOME at a new temporary folder for the rest of the run.
-void useTemporaryHome();
 
 // The child's main; argv[1] is crashChildArgument, then the recipe.
 int runCrashingChild (int argc, char** argv);
