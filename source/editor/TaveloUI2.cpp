@@ -3,6 +3,7 @@
 #include "model/ParameterConversion.h"
 #include "model/ParameterTable.h"
 #include "model/ScreenSize.h"
+#include "platform/Browser.h"
 #include "platform/MakerSite.h"
 #include "platform/SettingsKeys.h"
 
@@ -185,7 +186,7 @@ const std::vector<TaveloUI2::SettingHandler>& TaveloUI2::settingHandlers()
           [] (TaveloUI2&, int value)
           {
               if (value < 0)
-                  juce::URL (MakerSite::supportAddress()).launchInDefaultBrowser();
+                  Browser::open (MakerSite::supportAddress());
           } },
     };
     return handlers;

@@ -1,5 +1,7 @@
 #include "screens/ZorHtmlTextEdit.h"
 
+#include "platform/Browser.h"
+
 namespace
 {
 // The text between the double quotes after name=; empty without both quotes.
@@ -341,7 +343,7 @@ void ZorHtmlTextEdit::mouseUp (const juce::MouseEvent& e)
     const auto target = link->target;
 
     if (isWebAddress (target))
-        juce::URL (target).launchInDefaultBrowser();
+        Browser::open (target);
     else if (onLinkClicked)
         onLinkClicked (target);
 }
