@@ -1,5 +1,6 @@
 #include "platform/Browser.h"
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ bool Browser::open (const juce::String& address)
     if (posix_spawn (&shell, argv.front(), nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     int status = 0;
-    ::waitpid (shell, &status, 0);
+    while (::waitpid (shell, &status, 0) < 0 && errno == EINTR)
+    {
+    }
     return true;
 }

@@ -18,6 +18,12 @@ void noteFork()
     ++forks;
 }
 
+bool countForks()
+{
+    static const bool registered = pthread_atfork (nullptr, noteFork, nullptr) == 0;
+    return registered;
+}
+
 // Stands in for the desktop's xdg-open (first on PATH while it lives): writes the one argument it was
 // given, exactly, to a file, and counts its arguments there too.
 class FakeOpener
@@ -66,7 +72,7 @@ private:
 // is never forked to start it.
 TEST (Browser, OpensEachAddressAsOneArgumentWithoutForkingTheProcess)
 {
-    ASSERT_EQ (pthread_atfork (nullptr, noteFork, nullptr), 0);
+    ASSERT_TRUE (countForks());
     const test::FreshHome home;
     const FakeOpener opener;
     const auto injected = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("ran");
