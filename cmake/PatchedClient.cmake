@@ -27,6 +27,19 @@ function(zt_patch_framework_file framework_file patch_file patched test_name sha
     set_property(GLOBAL APPEND PROPERTY ZT_PATCHED_FRAMEWORK_FILES "${test_name}|${framework_file}|${sha256}")
 endfunction()
 
+# zt_replace_interface_source(<library> <source> <replacement>): <library> lists <replacement> where it
+# listed <source> for the targets linking it to compile.
+function(zt_replace_interface_source library source replacement)
+    get_target_property(sources ${library} INTERFACE_SOURCES)
+    list(FIND sources "${source}" index)
+    if(index EQUAL -1)
+        message(FATAL_ERROR "${library} does not list ${source}: '${sources}'")
+    endif()
+    list(REMOVE_AT sources ${index})
+    list(INSERT sources ${index} "${replacement}")
+    set_property(TARGET ${library} PROPERTY INTERFACE_SOURCES "${sources}")
+endfunction()
+
 # zt_compile_patched_client(<format> <client file> <patch> <sha256> <our source>)
 #
 # The plug-in of <format> compiles a patched copy of one file of the framework's plug-in client
@@ -50,16 +63,8 @@ function(zt_compile_patched_client format client_file patch_file sha256 our_clie
 
     # The framework's format library lists the client sources of every format for the plug-in to compile
     # (only its own format's compiles to anything); ours replaces this format's.
-    set(library juce_audio_plugin_client_${format})
-    set(framework_client "${client_folder}/juce_audio_plugin_client_${format}.cpp")
-    get_target_property(client_sources ${library} INTERFACE_SOURCES)
-    list(FIND client_sources "${framework_client}" client_index)
-    if(client_index EQUAL -1)
-        message(FATAL_ERROR "${library} does not list ${framework_client}: '${client_sources}'")
-    endif()
-    list(REMOVE_AT client_sources ${client_index})
-    list(INSERT client_sources ${client_index} "${our_client}")
-    set_property(TARGET ${library} PROPERTY INTERFACE_SOURCES "${client_sources}")
+    zt_replace_interface_source(juce_audio_plugin_client_${format}
+        "${client_folder}/juce_audio_plugin_client_${format}.cpp" "${our_client}")
     set_source_files_properties("${our_client}" TARGET_DIRECTORY ZorTavelo_${format}
         PROPERTIES
             # The framework's code, like its module sources (zt_silence_juce_warnings).
@@ -83,15 +88,8 @@ function(zt_compile_patched_module module file patch_file sha256 consumer)
                             ${sha256})
     file(COPY_FILE "${framework_source}" "${copied_source}" ONLY_IF_DIFFERENT)
 
-    get_target_property(module_sources ${module} INTERFACE_SOURCES)
-    list(FIND module_sources "${framework_source}" source_index)
-    if(source_index EQUAL -1)
-        message(FATAL_ERROR "${module} does not list ${framework_source}: '${module_sources}'")
-    endif()
-    list(REMOVE_AT module_sources ${source_index})
-    list(INSERT module_sources ${source_index}
-         "$<IF:$<BOOL:$<TARGET_PROPERTY:ZT_PATCHED_${module}>>,${copied_source},${framework_source}>")
-    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "${module_sources}")
+    zt_replace_interface_source(${module} "${framework_source}"
+        "$<IF:$<BOOL:$<TARGET_PROPERTY:ZT_PATCHED_${module}>>,${copied_source},${framework_source}>")
     set_property(TARGET ${consumer} PROPERTY ZT_PATCHED_${module} ON)
     set_source_files_properties("${copied_source}" TARGET_DIRECTORY ${consumer}
         PROPERTIES

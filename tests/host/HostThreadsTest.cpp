@@ -3,6 +3,7 @@
 // releasing and deleting on the host's thread must never race it.
 #include "host/BuiltPlugin.h"
 #include "support/AllocationCounter.h"
+#include "support/ForkCounter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include <pthread.h>
 #include <sys/resource.h>
 
 namespace
@@ -172,20 +172,6 @@ ThreadUsage threadUsage()
              usage.ru_minflt + usage.ru_majflt, usage.ru_nvcsw };
 }
 
-// The child processes this process has started (the handler runs in the parent of every fork).
-std::atomic<int> forks { 0 };
-
-void noteFork()
-{
-    ++forks;
-}
-
-bool countForks()
-{
-    static const bool registered = pthread_atfork (nullptr, noteFork, nullptr) == 0;
-    return registered;
-}
-
 // What the audio thread did inside its blocks while the editor opened and closed beside it. The host's
 // own side of a block may call the heap (the framework's VST3 host does, the same calls every block):
 // what counts is a block calling it more often than the blocks before the editor first opened.
@@ -242,8 +228,8 @@ TEST_P (HostThreads, OpeningTheEditorCostsTheAudioThreadNothingABlockCouldNotice
     // A host's own windowing, which may start child processes as it comes up, is up long before it shows
     // a plug-in's editor.
     juce::Desktop::getInstance();
-    ASSERT_TRUE (countForks());
-    const int forksBefore = forks;
+    ASSERT_TRUE (test::countForks());
+    const int forksBefore = test::forksSoFar;
 
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
@@ -284,7 +270,7 @@ TEST_P (HostThreads, OpeningTheEditorCostsTheAudioThreadNothingABlockCouldNotice
     running = false;
     audio.join();
 
-    const int childProcesses = forks - forksBefore;
+    const int childProcesses = test::forksSoFar - forksBefore;
     const auto figures =
         describe (record, smallBlock / sampleRate) + "; child processes " + std::to_string (childProcesses);
     std::printf ("%s\n", figures.c_str());

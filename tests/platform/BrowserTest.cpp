@@ -1,29 +1,14 @@
 #include "platform/Browser.h"
+#include "support/ForkCounter.h"
 #include "support/FreshHome.h"
 #include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-
-#include <pthread.h>
 
 namespace
 {
-std::atomic<int> forks { 0 };
-
-void noteFork()
-{
-    ++forks;
-}
-
-bool countForks()
-{
-    static const bool registered = pthread_atfork (nullptr, noteFork, nullptr) == 0;
-    return registered;
-}
-
 // Stands in for the desktop's xdg-open (first on PATH while it lives): writes the one argument it was
 // given, exactly, to a file, and counts its arguments there too.
 class FakeOpener
@@ -72,7 +57,7 @@ private:
 // is never forked to start it.
 TEST (Browser, OpensEachAddressAsOneArgumentWithoutForkingTheProcess)
 {
-    ASSERT_TRUE (countForks());
+    ASSERT_TRUE (test::countForks());
     const test::FreshHome home;
     const FakeOpener opener;
     const auto injected = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("ran");
@@ -84,13 +69,13 @@ TEST (Browser, OpensEachAddressAsOneArgumentWithoutForkingTheProcess)
         "https://example.com/; touch " + injected.getFullPathName(),
     };
 
-    const int forksBefore = forks;
+    const int forksBefore = test::forksSoFar;
     for (const auto& address : addresses)
     {
         ASSERT_TRUE (Browser::open (address)) << address;
         EXPECT_EQ (opener.opened(), "1|" + address);
     }
-    EXPECT_EQ (forks - forksBefore, 0);
+    EXPECT_EQ (test::forksSoFar - forksBefore, 0);
     EXPECT_FALSE (injected.exists());
 }
 } // namespace
