@@ -118,6 +118,7 @@ void Lv2Plugin::run (std::uint32_t numSamples) noexcept
     }
 
     writeMeters();
+    runsEnded.fetch_add (1, std::memory_order_release);
 }
 
 void Lv2Plugin::applyMovedPorts() noexcept

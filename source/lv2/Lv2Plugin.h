@@ -46,6 +46,9 @@ public:
     // applied it (it differs from the value run() last saw at that port).
     bool isPending (int parameterIndex, float portValue) const noexcept;
 
+    // Any thread: how many run() calls have ended so far (wrapping).
+    std::uint32_t completedRuns() const noexcept { return runsEnded.load (std::memory_order_acquire); }
+
 private:
     void applyMovedPorts() noexcept;
     void process (std::uint32_t offset, int numSamples) noexcept;
@@ -63,6 +66,7 @@ private:
     std::array<std::atomic<float>, ParameterIndex::count> lastSeen {};
     const float* enabled = nullptr;
     std::array<float*, Lv2Ports::meterPorts.size()> meters {};
+    std::atomic<std::uint32_t> runsEnded { 0 };
 
     const LV2_URID stateKey;
     const LV2_URID stringType;

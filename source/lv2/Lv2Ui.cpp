@@ -20,6 +20,9 @@ namespace
 {
 constexpr float unknown = std::numeric_limits<float>::quiet_NaN();
 constexpr int touchReleaseIdles = 2;
+constexpr std::uint32_t runsBeforeRelease = 2;
+// A host that runs no blocks still hears a touch end this long after its gesture ended.
+constexpr juce::uint32 touchReleaseLimitMs = 1000;
 // The host scales the editor can take; others leave it at its own size.
 constexpr float smallestScale = 0.25f, largestScale = 8.0f;
 
@@ -181,9 +184,11 @@ void Lv2Ui::parameterValueChanged (int index, float value)
         reported[row] = true;
 }
 
-// A touch is let go two idle calls after its gesture ended, not at once: hosts that take the UI's
-// writes in with their next block (rather than in the write call) still hear the last value inside the
-// touch. A gesture that starts again meanwhile keeps the touch.
+// A touch is let go after its gesture ended, not at once: two idle calls later, and once two run() calls
+// have ended since (the first may have begun before the last write), so hosts that take the UI's writes
+// in with their next block (rather than in the write call) still hear the last value inside the touch.
+// A host that runs no blocks hears the end a second later. A gesture that starts again meanwhile keeps
+// the touch.
 void Lv2Ui::parameterGestureChanged (int index, bool starting)
 {
     const auto row = static_cast<size_t> (index);
@@ -192,19 +197,36 @@ void Lv2Ui::parameterGestureChanged (int index, bool starting)
 
     touched[row] = starting;
     if (! starting)
+    {
         releaseCountdown[row] = touchReleaseIdles;
+        gestureEnded[row] = { plugin.completedRuns(), juce::Time::getMillisecondCounter() };
+    }
     else if (std::exchange (releaseCountdown[row], 0) == 0)
         touch (index, true);
 }
 
 void Lv2Ui::releaseEndedTouches()
 {
+    const auto now = juce::Time::getMillisecondCounter();
     for (int index = 0; index < ParameterIndex::count; ++index)
     {
-        auto& countdown = releaseCountdown[static_cast<size_t> (index)];
-        if (countdown > 0 && --countdown == 0)
+        const auto row = static_cast<size_t> (index);
+        auto& countdown = releaseCountdown[row];
+        if (countdown > 1)
+            --countdown;
+        else if (countdown == 1 && touchMayEnd (index, now))
+        {
+            countdown = 0;
             touch (index, false);
+        }
     }
+}
+
+bool Lv2Ui::touchMayEnd (int index, juce::uint32 now) const
+{
+    const auto& ended = gestureEnded[static_cast<size_t> (index)];
+    return plugin.completedRuns() - ended.runs >= runsBeforeRelease ||
+           now - ended.time >= touchReleaseLimitMs;
 }
 
 void Lv2Ui::touch (int index, bool grabbed)

@@ -63,6 +63,7 @@ private:
 
     void touch (int index, bool grabbed);
     void releaseEndedTouches();
+    bool touchMayEnd (int index, juce::uint32 now) const;
     void writePort (int index, float real);
     void writeChangedValues();
     void fitToEditor();
@@ -80,5 +81,11 @@ private:
     std::array<std::atomic<bool>, ParameterIndex::count> reported {};
     std::array<bool, ParameterIndex::count> touched {};
     std::array<int, ParameterIndex::count> releaseCountdown {};
+    struct GestureEnd
+    {
+        std::uint32_t runs = 0;
+        juce::uint32 time = 0;
+    };
+    std::array<GestureEnd, ParameterIndex::count> gestureEnded {};
     bool fitting = false;
 };

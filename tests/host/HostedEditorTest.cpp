@@ -22,6 +22,9 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
+// While the user edits, the host's blocks come as seldom as with large buffers (2048 samples at 44.1 kHz),
+// so that the host's UI idles several times between two blocks.
+constexpr int blockIntervalMilliseconds = 46;
 
 // The editor's layout at its normal size (a fresh settings file): the EQ display above the knob panel.
 constexpr int editorWidth = 800, editorHeight = 580, displayHeight = 300;
@@ -447,12 +450,13 @@ TEST_P (HostedEditor, EveryEditReachesTheHostInsideAGestureWithThePluginsValue)
 
         ASSERT_TRUE (
             runToCompletion (xdotoolCommands (edit.input, windowOrigin + edit.at, windowOrigin + edit.to)));
-        const bool heard = test::pumpUntil (
+        const bool heard = test::waitUntil (
             [&]
             {
                 processBlock();
                 return heardAll (edit, firstEvent);
-            });
+            },
+            [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (blockIntervalMilliseconds); });
 
         for (const auto& expected : edit.expected)
             EXPECT_NEAR (hostReal (expected.parameter, byName.at (expected.parameter)->getValue()),
