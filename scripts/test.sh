@@ -14,11 +14,16 @@ tree_options=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=c
 # Pin the fonts, so that drawing does not depend on what else is installed.
 export JUCE_FONT_PATH=/usr/share/fonts/truetype/dejavu
 
+# One X server per run of tests. Without -noreset it resets whenever its last client leaves, and a test
+# that connects in that moment is turned away (XOpenDisplay gives null), which a loaded machine makes
+# likely between two test programs.
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+
 run_suite() {
     local tree=$1
     shift
     cmake --build "$tree" -j"$jobs"
-    (cd "$tree" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 "$@")
+    (cd "$tree" && "${xvfb[@]}" ctest --output-on-failure -j1 "$@")
 }
 
 echo "== Formatting: every source as clang-format lays it out"
@@ -40,7 +45,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_BUILD_TESTS=ON -
 cmake --build build/asan -j"$jobs" --target zt_tests zt_state_fuzzer zt_html_fuzzer zt_settings_fuzzer \
     zt_number_fuzzer zt_vst3_fuzzer zt_lv2_fuzzer
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1 -L unit)
+    "${xvfb[@]}" ctest --output-on-failure -j1 -L unit)
 
 # The lifetime and threading tests once more, many times over: a race that one run misses shows up in
 # some of these. Each run prints its summary; the first failure stops it.
@@ -53,7 +58,7 @@ threading_filter="$repeat_filter:RealtimeSafety.*:SignalChain.*:UpdateCheck.*:Ed
 run_zt_tests() {
     local tree=$1 log=$2
     shift 2
-    if ! (cd "$tree" && xvfb-run -a -s "-screen 0 1280x1024x24" tests/zt_tests "$@" --gtest_brief=1 \
+    if ! (cd "$tree" && "${xvfb[@]}" tests/zt_tests "$@" --gtest_brief=1 \
         >"$log" 2>&1); then
         tail -n 100 "$tree/$log"
         return 1

@@ -17,7 +17,8 @@ app=/usr/bin/zor-tavelo
 app_id=com.brelvanox.zortavelo
 uri=$(sed -n 's/^set(ZT_LV2_URI "\(.*\)")$/\1/p' CMakeLists.txt)
 version=$(sed -n 's/^project(ZorTavelo VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+# -noreset: an X server that resets when its last client leaves turns away a client connecting then.
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 
 fail() {
     echo "FAILED: $*"
